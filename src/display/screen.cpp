@@ -1,0 +1,162 @@
+#include "display/screen.h"
+
+#include <cstring>
+
+#include "display/text.h"
+#include "shell/services.h"
+
+namespace vtx {
+
+Screen screen;
+
+const uint8_t PALETTE_REGISTERS[17] = {0, 5, 10, 15, 5, 0, 0, 0, 10, 0, 0, 0, 15, 0, 0, 0, 0};
+
+namespace {
+uint32_t ColourOf(int tableIndex) {
+  const uint8_t* c = screen.colourTable[tableIndex & 0xFF];
+  // Six-bit components widened to eight bits the way a DAC does: repeat the top bits.
+  auto widen = [](int v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
+  return (widen(c[0]) << 16) | (widen(c[1]) << 8) | widen(c[2]);
+}
+
+void UpdateViewColours() {
+  for (int p = 0; p < 4; ++p) {
+    // The shown page's pixel value is p on page A and 4p on page B.
+    int pixelValue = screen.shownPage == PAGE_A ? p : 4 * p;
+    screen.view.colours[p] = ColourOf(screen.paletteRegisters[pixelValue]);
+  }
+  TouchView();
+}
+
+void UpdateViewPage() {
+  screen.view.shownPage = screen.pages[screen.shownPage];
+  UpdateViewColours();
+}
+}  // namespace
+
+void TouchView() { ++screen.view.version; }
+
+void ResetScreen() {
+  std::memset(screen.pages, 0, sizeof screen.pages);
+  screen.drawingPage = screen.shownPage = PAGE_A;
+  screen.penX = screen.penY = 0;
+  std::memset(screen.paletteRegisters, 0, sizeof screen.paletteRegisters);
+  std::memset(screen.colourTable, 0, sizeof screen.colourTable);
+  screen.view = ScreenView{};
+  UpdateViewPage();
+}
+
+int PageValue(Colour colour, int page) { return page == PAGE_A ? (colour & 3) : ((colour >> 2) & 3); }
+
+int PageValueAt(int page, int x, int y) { return screen.pages[page][y * SCREEN_WIDTH + x]; }
+
+int ShownValue(int x, int y) { return PageValueAt(screen.shownPage, x, y); }
+
+void SetScreenPaletteRegisters(const uint8_t values[17]) {
+  std::memcpy(screen.paletteRegisters, values, 17);
+  UpdateViewColours();
+}
+
+void SetColourTableEntry(int index, int red6, int green6, int blue6) {
+  screen.colourTable[index][0] = static_cast<uint8_t>(red6 & 63);
+  screen.colourTable[index][1] = static_cast<uint8_t>(green6 & 63);
+  screen.colourTable[index][2] = static_cast<uint8_t>(blue6 & 63);
+  UpdateViewColours();
+}
+
+void UpdatePointerView() {
+  bool visible = PointerVisible() && services.shape != nullptr;
+  if (visible != screen.view.pointerVisible) {
+    screen.view.pointerVisible = visible;
+    TouchView();
+  }
+}
+
+void SetViewPointerShape(const uint16_t shape[32], int hotX, int hotY) {
+  std::memcpy(screen.view.cursorMasks, shape, sizeof screen.view.cursorMasks);
+  screen.view.hotX = hotX;
+  screen.view.hotY = hotY;
+  UpdatePointerView();
+  TouchView();
+}
+
+void InitScreen() {
+  SetPaletteRegisters(PALETTE_REGISTERS);
+  screen.drawingPage = screen.shownPage = PAGE_A;
+  UpdateViewPage();
+  MoveTo(0, 0);
+  SetTextColours(0, 15);
+}
+
+// Pixels are written at once; FlushPixels stays a valid call so callers keep
+// the batching rhythm of a planar display without its cost here.
+void PlotPixel(int x, int y, Colour colour) {
+  if (x < 0 || x > 639 || y < 0 || y > 479) return;
+  uint8_t value = static_cast<uint8_t>(PageValue(colour, screen.drawingPage));
+  uint8_t& pixel = screen.pages[screen.drawingPage][y * SCREEN_WIDTH + x];
+  if (pixel == value) return;
+  pixel = value;
+  if (screen.drawingPage == screen.shownPage) TouchView();
+}
+
+void FlushPixels() {}
+
+void MoveTo(int x, int y) {
+  screen.penX = static_cast<int16_t>(x);
+  screen.penY = static_cast<int16_t>(y);
+}
+
+void LineTo(int x, int y, LineStyle style) {
+  int px = screen.penX, py = screen.penY;
+  MoveTo(x, y);
+  int x0 = px < x ? px : x, x1 = px < x ? x : px;
+  int y0 = py < y ? py : y, y1 = py < y ? y : py;
+  int pattern = style >> 8;
+  Colour colour = static_cast<Colour>(style & 0xFF);
+  int mask = 0x80;
+  for (int X = x0; X <= x1; ++X) {
+    if ((mask & pattern) == 0) PlotPixel(X, y0, colour);
+    mask >>= 1;
+    if (mask == 0) mask = 0x80;
+  }
+  for (int Y = y0; Y <= y1; ++Y) {
+    if ((mask & pattern) == 0) PlotPixel(x0, Y, colour);
+    mask >>= 1;
+    if (mask == 0) mask = 0x80;
+  }
+}
+
+bool PixelIs(int x, int y, Colour colour) {
+  if (x < 0 || x > 639 || y < 0 || y > 479) return false;
+  return ShownValue(x, y) == PageValue(colour, screen.shownPage);
+}
+
+void RecolourRect(int x, int y, int w, int h, Colour colour) {
+  ShowPointer(false);
+  for (int Y = y; Y < y + h; ++Y)
+    for (int X = x; X < x + w; ++X)
+      if (!PixelIs(X, Y, 0)) PlotPixel(X, Y, colour);
+  FlushPixels();
+  ShowPointer(true);
+}
+
+void DrawGrid() {
+  ShowPointer(false);
+  for (int r = 0; r < 60; ++r)
+    for (int c = 0; c < 80; ++c) PlotPixel(8 * c, 8 * r, (c % 4 == 0 && r % 4 == 0) ? 15 : 10);
+  ShowPointer(true);
+}
+
+void BeginFrame() {
+  ShowPointer(false);
+  screen.drawingPage = 1 - screen.shownPage;
+  std::memset(screen.pages[screen.drawingPage], 0, sizeof screen.pages[0]);
+  ShowPointer(true);
+}
+
+void ShowFrame() {
+  screen.shownPage = screen.drawingPage;
+  UpdateViewPage();
+}
+
+}  // namespace vtx

@@ -1,0 +1,56 @@
+// The two-page 640x480 screen of 2-bit pixels. A full redraw is built on the
+// hidden page and then shown at once; menus and windows draw on the shown one.
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace vtx {
+
+using Colour = int16_t;     // 0, 5, 10, 15 in use; as paper, -1 = none
+using LineStyle = uint16_t; // high byte gap pattern (set bit = skip), low byte colour
+
+constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
+constexpr int PAGE_A = 0, PAGE_B = 1;
+
+struct Screen {
+  uint8_t pages[2][SCREEN_WIDTH * SCREEN_HEIGHT];  // page values 0..3
+  int drawingPage;  // writes go here
+  int shownPage;    // the display shows this one
+  int penX, penY;   // shared with the text cursor
+  uint8_t paletteRegisters[17];
+  uint8_t colourTable[256][3];  // red, green, blue, six bits each
+  ScreenView view;              // what the platform presents
+};
+extern Screen screen;
+
+// Fixed palette registers: page value p shows colour-table entry 5p on either page.
+extern const uint8_t PALETTE_REGISTERS[17];
+
+void ResetScreen();
+void InitScreen();
+void PlotPixel(int x, int y, Colour colour);
+void FlushPixels();
+void MoveTo(int x, int y);
+void LineTo(int x, int y, LineStyle style);
+bool PixelIs(int x, int y, Colour colour);
+void RecolourRect(int x, int y, int w, int h, Colour colour);
+void DrawGrid();
+void BeginFrame();
+void ShowFrame();
+
+// The page value colour v stores on a page: bits 0-1 on page A, bits 2-3 on B.
+int PageValue(Colour colour, int page);
+// The page value of a pixel of the shown page (tests and the printer read it).
+int ShownValue(int x, int y);
+int PageValueAt(int page, int x, int y);
+
+// Palette and pointer changes reach the platform's view through these.
+void SetScreenPaletteRegisters(const uint8_t values[17]);
+void SetColourTableEntry(int index, int red6, int green6, int blue6);
+void UpdatePointerView();
+void SetViewPointerShape(const uint16_t shape[32], int hotX, int hotY);
+// Marks the shown picture changed (for platforms that present on change).
+void TouchView();
+
+}  // namespace vtx

@@ -1,0 +1,23 @@
+// Logic evaluation: settles every output at once (no gate delay), with
+// edge-triggered flip-flops handled between relaxation passes so that both
+// synchronous and ripple-clocked circuits work.
+#pragma once
+#include "model/circuit.h"
+
+namespace vtx {
+
+// One in-place pass is `passes` times over rows 0..count-1 in row order.
+void Relax(int passes);
+// Settles the whole circuit.
+void Evaluate();
+// Inverts every CLOCK; with at least one, evaluates and returns true (the
+// caller redraws); without one returns false and changes nothing.
+bool TickClocks();
+// Inverts BUTTON row i and evaluates; the caller redraws.
+void ToggleButton(int i);
+
+// The value an input reads: the source's state, or true when unconnected.
+// A reference outside the rows in use is never followed and reads as true.
+Truth InputValue(int16_t ref);
+
+}  // namespace vtx

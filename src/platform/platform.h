@@ -1,0 +1,70 @@
+// The machine below the pointer, keyboard, timing and sound services.
+//
+// Everything above this interface is the same on every machine: the keyboard
+// buffer, the nested pointer hiding, the pointer's x range and the two screen
+// pages live in the services (shell/services.h) and the display. A platform
+// only moves events in and pictures out. Three exist: the SDL2 desktop window,
+// the scripted headless runner, and the browser.
+//
+// No SDL (or other library) type or key code appears here: events are
+// converted to program KeyCodes and 640x480 positions inside each platform.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace vtx {
+
+// What the platform shows: filled in by the display and the services, read by
+// the platform whenever it presents. `version` grows whenever anything visible
+// changes (the shown page's pixels, the page flip, the colours, the pointer's
+// shape or visibility), so a platform presents only when it differs from the
+// version it presented last.
+struct ScreenView {
+  static constexpr int WIDTH = 640, HEIGHT = 480;
+  const uint8_t* shownPage = nullptr;  // WIDTH*HEIGHT page values 0..3, row by row
+  uint32_t colours[4] = {};            // 0xRRGGBB shown for page values 0..3
+  uint16_t cursorMasks[32] = {};       // screen mask rows 0..15, then cursor mask rows
+  int hotX = 0, hotY = 0;              // hot spot inside the 16x16 shape
+  bool pointerVisible = false;
+  uint32_t version = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Start-up, once, before the display mode is set: false when there is no
+  // pointing device (the program then ends with a message).
+  virtual bool PointerPresent() = 0;
+  // 18 opens the 640x480 screen, 3 returns to text (the program is ending).
+  virtual void SetDisplayMode(int mode) = 0;
+  // The view to present; set once by the display before anything is drawn.
+  virtual void AttachView(const ScreenView* view) = 0;
+
+  // Brings in pending events. Called by every service that reads input
+  // without waiting for a retrace, so a polling loop runs through here: the
+  // headless platform lets time pass every 64 calls, the desktop may block
+  // briefly (about a millisecond) so that no loop burns a core.
+  virtual void Poll() = 0;
+  // The pointer's hot spot in screen pixels, as last moved by the user or by
+  // WarpPointer (the services apply the x range and clamp).
+  virtual int PointerX() = 0;
+  virtual int PointerY() = 0;
+  // A mouse button (left or right) or a Shift key is held. A press that came
+  // and went between two calls must still be seen by one call.
+  virtual bool ButtonsHeld() = 0;
+  // Moves the pointer (start-up, arrow keys).
+  virtual void WarpPointer(int x, int y) = 0;
+  // The next key typed since the last call as a KeyCode (character code
+  // 1..255, or the negated PC scan code of a key without one), 0 for none.
+  virtual int TakeKey() = 0;
+
+  // Returns at the start of the next display retrace (1/60 s apart).
+  virtual void WaitRetrace() = 0;
+  // A ~398 Hz tone of one 55 ms tick; returns when it has ended.
+  virtual void Beep() = 0;
+  // Text for the console (fatal messages, the I/O error line at the end).
+  virtual void ConsoleWrite(std::string_view text) = 0;
+};
+
+}  // namespace vtx

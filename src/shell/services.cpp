@@ -1,0 +1,157 @@
+#include "shell/services.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "display/screen.h"
+
+namespace vtx {
+
+ServicesState services;
+
+namespace {
+std::atomic<bool> terminationRequested{false};
+TerminationHandler terminationHandler = nullptr;
+
+// Keys typed on the machine enter the same 15-key buffer as pushed ones.
+void TakeTypedKeys() {
+  Platform& p = CurrentPlatform();
+  for (int k = p.TakeKey(); k != 0; k = p.TakeKey()) {
+    if (k > 0)
+      PushKey(k & 0xFF);
+    else
+      PushKey(((-k) & 0xFF) << 8);
+  }
+}
+
+void Pump() {
+  if (terminationRequested.exchange(false) && terminationHandler) terminationHandler();
+  CurrentPlatform().Poll();
+  TakeTypedKeys();
+}
+
+int ClampX(int x) { return x < services.minX ? services.minX : x > services.maxX ? services.maxX : x; }
+int ClampY(int y) { return y < 0 ? 0 : y > 479 ? 479 : y; }
+}  // namespace
+
+void UsePlatform(Platform* platform) { services.platform = platform; }
+
+Platform& CurrentPlatform() { return *services.platform; }
+
+void ResetServices() {
+  Platform* keep = services.platform;
+  std::memset(&services, 0, sizeof services);
+  services.platform = keep;
+  services.hideCount = 1;  // the pointer starts hidden, as after a driver reset
+  services.minX = 0;
+  services.maxX = 639;
+  terminationRequested = false;
+}
+
+bool PointerPresent() {
+  bool present = CurrentPlatform().PointerPresent();
+  services.hideCount = 1;
+  services.minX = 0;
+  services.maxX = 639;
+  return present;
+}
+
+void ShowPointer(bool on) {
+  services.hideCount += on ? -1 : 1;
+  if (services.hideCount < 0) services.hideCount = 0;  // a show without a hide is a no-op
+  UpdatePointerView();
+}
+
+bool PointerVisible() { return services.hideCount == 0; }
+
+int PointerX() {
+  Pump();
+  return ClampX(CurrentPlatform().PointerX());
+}
+
+int PointerY() {
+  Pump();
+  return ClampY(CurrentPlatform().PointerY());
+}
+
+bool ButtonsDown() {
+  Pump();
+  return CurrentPlatform().ButtonsHeld();
+}
+
+void SetPointerShape(const uint16_t shape[32], int hotX, int hotY) {
+  services.shape = shape;
+  SetViewPointerShape(shape, hotX, hotY);
+}
+
+void SetPointerXRange(int minX, int maxX) {
+  services.minX = minX;
+  services.maxX = maxX;
+  int x = CurrentPlatform().PointerX();
+  if (x != ClampX(x)) CurrentPlatform().WarpPointer(ClampX(x), CurrentPlatform().PointerY());
+}
+
+void SetPointerPosition(int x, int y) { CurrentPlatform().WarpPointer(ClampX(x), ClampY(y)); }
+
+bool KeyWaiting() {
+  Pump();
+  return services.keyCount > 0;
+}
+
+KeyCode ReadKey() {
+  while (services.keyCount == 0) Pump();
+  uint16_t word = services.keys[0];
+  --services.keyCount;
+  std::memmove(services.keys, services.keys + 1, services.keyCount * sizeof services.keys[0]);
+  int ascii = word & 0xFF, scan = word >> 8;
+  return static_cast<KeyCode>(ascii != 0 ? ascii : -scan);
+}
+
+void PushKey(int code) {
+  if (services.keyCount >= KEY_BUFFER_SIZE) return;  // a full buffer drops the key
+  services.keys[services.keyCount++] = static_cast<uint16_t>(code);
+}
+
+void DiscardKeys() {
+  Pump();
+  services.keyCount = 0;
+}
+
+void WaitRetraces(int n) {
+  for (int i = 0; i < n; ++i) {
+    CurrentPlatform().WaitRetrace();
+    Pump();
+  }
+}
+
+void Beep() {
+  ++services.beepCount;
+  CurrentPlatform().Beep();
+}
+
+void SetPaletteRegisters(const uint8_t values[17]) { SetScreenPaletteRegisters(values); }
+
+void SetDisplayMode(int mode) { CurrentPlatform().SetDisplayMode(mode); }
+
+void FatalMessage(std::string_view text) {
+  SetDisplayMode(3);
+  std::string line(text);
+  line += "\n";
+  CurrentPlatform().ConsoleWrite(line);
+  throw ProgramEnd{0};
+}
+
+void EndProgram() {
+  if (services.ioErrorPending) {
+    CurrentPlatform().ConsoleWrite("\nERROR 3: I/O ERROR \n");
+    throw ProgramEnd{3};
+  }
+  throw ProgramEnd{0};
+}
+
+void RequestTermination() { terminationRequested = true; }
+
+void SetTerminationHandler(TerminationHandler handler) { terminationHandler = handler; }
+
+}  // namespace vtx

@@ -1,0 +1,85 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "display/screen.h"
+#include "platform/png_writer.h"
+#include "shell/program.h"
+#include "shell/services.h"
+
+namespace vtx::test {
+
+void ProgramTest::SetUp() {
+  char buf[4096];
+  oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
+  Run(Script{});
+  ResetProgramState();
+}
+
+void ProgramTest::TearDown() {
+  if (!oldCwd.empty()) (void)chdir(oldCwd.c_str());
+  if (!scratch.empty()) {
+    std::error_code ec;
+    std::filesystem::permissions(scratch, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(scratch, ec);
+  }
+  UsePlatform(nullptr);
+}
+
+HeadlessPlatform& ProgramTest::Run(Script script, int grace) {
+  machine = std::make_unique<HeadlessPlatform>(std::move(script), grace);
+  machine->echoBeeps = false;
+  machine->echoConsole = false;
+  UsePlatform(machine.get());
+  return *machine;
+}
+
+std::string ProgramTest::ScratchDir(bool enter) {
+  char tmpl[] = "/tmp/voltarix-test-XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  EXPECT_NE(dir, nullptr);
+  scratch = dir ? dir : "/tmp";
+  if (enter) {
+    EXPECT_EQ(chdir(scratch.c_str()), 0);
+  }
+  return scratch;
+}
+
+int ProgramTest::Beeps() const { return services.beepCount; }
+
+int Add(int type, int a, int b, int x, int y, int16_t state) {
+  int i = circuit.count++;
+  circuit.rows[i] = {static_cast<int16_t>(type), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                     static_cast<int16_t>(a), static_cast<int16_t>(b), state, FALSE_VALUE};
+  circuit.previousState[i] = state;
+  return i;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+bool IsTrue(int row) { return circuit.rows[row].state != 0; }
+
+void DumpScreenOnFailure(const std::string& name) {
+  if (!::testing::Test::HasFailure()) return;
+  std::string path = std::string(VOLTARIX_BINARY_DIR) + "/failed-" + name + ".png";
+  WritePagePng(path, screen.pages[screen.shownPage], screen.view);
+  ADD_FAILURE() << "screen written to " << path;
+}
+
+}  // namespace vtx::test
