@@ -5,8 +5,18 @@
 #include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "shell/services.h"
+#include "shell/shared_state.h"
 
 namespace vtx {
+
+SharedState shared;
+
+void ResetSharedState() {
+  shared = SharedState{};
+  shared.litTitle = -1;
+  shared.clockPeriod = 16;
+  shared.clockCountdown = 16;
+}
 
 void ResetProgramState() {
   ResetCircuit();
@@ -14,6 +24,7 @@ void ResetProgramState() {
   ResetScreen();
   ResetText();
   ResetFileName();
+  ResetSharedState();
 }
 
 }  // namespace vtx
