@@ -4,6 +4,7 @@
 #include "display/text.h"
 #include "io/circuit_file.h"
 #include "model/circuit.h"
+#include "shell/main_loop.h"
 #include "shell/services.h"
 #include "shell/shared_state.h"
 
@@ -25,6 +26,7 @@ void ResetProgramState() {
   ResetText();
   ResetFileName();
   ResetSharedState();
+  ResetMainLoop();
 }
 
 }  // namespace vtx

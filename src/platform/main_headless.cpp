@@ -1,0 +1,42 @@
+// voltarix-headless: the program driven by the input script named in
+// VOLTARIX_SCRIPT, for tests and batch use.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless.h"
+#include "shell/services.h"
+#include "shell/startup.h"
+
+namespace {
+void OnTerminationSignal(int) { vtx::RequestTermination(); }
+}  // namespace
+
+int main(int argc, char** argv) {
+  vtx::Script script;
+  if (const char* path = std::getenv("VOLTARIX_SCRIPT")) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read the script %s\n", argv[0], path);
+      return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!script.Parse(text.str(), error)) {
+      std::fprintf(stderr, "%s: %s: %s\n", argv[0], path, error.c_str());
+      return 2;
+    }
+  }
+  std::signal(SIGTERM, OnTerminationSignal);
+  std::signal(SIGHUP, OnTerminationSignal);
+  vtx::HeadlessPlatform platform(std::move(script));
+  try {
+    return vtx::RunProgram(argc, argv, platform);
+  } catch (const vtx::ScriptExhausted&) {
+    std::fputs("script ended before the program\n", stderr);
+    return 2;
+  }
+}

@@ -1,0 +1,108 @@
+#include "ui/command_keys.h"
+
+#include "display/drawing.h"
+#include "io/circuit_file.h"
+#include "io/file_name_dialog.h"
+#include "io/printing.h"
+#include "model/circuit.h"
+#include "model/logic.h"
+#include "model/undo.h"
+#include "shell/main_loop.h"
+#include "shell/services.h"
+#include "shell/shared_state.h"
+#include "ui/dialogs.h"
+#include "ui/editing.h"
+#include "ui/help_about.h"
+
+namespace vtx {
+
+namespace {
+void SetClockRate(int digit) {
+  shared.clockPeriod = shared.clockCountdown = static_cast<int16_t>(digit * digit);
+  if (TickClocks()) RedrawAll();
+}
+}  // namespace
+
+void HandleKey() {
+  const int x = PointerX(), y = PointerY();
+  const KeyCode key = ReadKey();
+  switch (key) {
+    case KEY_UP: SetPointerPosition(x, y - 4); break;
+    case KEY_DOWN: SetPointerPosition(x, y + 4); break;
+    case KEY_LEFT: SetPointerPosition(x - 4, y); break;
+    case KEY_RIGHT: SetPointerPosition(x + 4, y); break;
+    case 'p': case 'P': PrintScreen(); RedrawAll(); break;
+    case 'h': case 'H': case KEY_F1: ShowHelp(); RedrawAll(); break;
+    case '?': case KEY_F2: ShowAbout(); RedrawAll(); break;
+    case 's': case 'S': SaveAs(); RedrawAll(); break;
+    case 'l': case 'L': LoadCommand(); break;
+    case 'i': case 'I': case KEY_INSERT: InsertCommand(x, y); break;
+    case 'K': KillAll(); break;
+    case 'a': case 'A': AddPart(AND); break;
+    case 'o': case 'O': AddPart(OR); break;
+    case 'n': AddPart(NOT); break;
+    case 'N': AddPart(NOT_DEMORGAN); break;
+    case 'b': case 'B': AddPart(BUTTON); break;
+    case 'd': AddPart(NAND); break;
+    case 'D': AddPart(NAND_DEMORGAN); break;
+    case 'r': AddPart(NOR); break;
+    case 'R': AddPart(NOR_DEMORGAN); break;
+    case 'x': case 'X': AddPart(XOR); break;
+    case 'q': case 'Q': AddPart(LATCH); break;
+    case 'f': case 'F': AddPart(FLIP_FLOP); break;
+    case 'e': case 'E': AddPart(NODE); break;
+    case 'c': case 'C': AddPart(CLOCK); break;
+    case 't': case 'T': AddPart(TERMINAL); break;
+    case '"': AddLabel(); break;
+    case 'g': case 'G': ToggleGrid(); break;
+    case 'm': case 'M': ConvertDeMorgan(); break;
+    case 'v': case 'V': InvertSelection(); break;
+    case KEY_DELETE: case KEY_BACKSPACE: case KEY_CTRL_X: DeleteObjects(); break;
+    case KEY_ENTER: case KEY_CTRL_V: DuplicateSelection(); break;
+    case 'u': case 'U':
+      EndGestures();
+      SwapUndo();
+      RedrawAll();
+      break;
+    case KEY_ESC: case KEY_CTRL_C: ExitProgram(); break;
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+      SetClockRate(key - '0');
+      break;
+    default: Beep(); break;
+  }
+}
+
+bool ConfirmSaveChanges() {
+  if (!circuit.modified) return true;
+  switch (AskSaveChanges()) {
+    case 'n': return true;
+    case 'y': return SaveAs();
+    default: return false;  // Esc: abandon the command
+  }
+}
+
+bool SaveAs() {
+  for (int i = 0; i < 8; ++i) {
+    if (fileName[i] == '.' || fileName[i] == '\0') break;
+    PushKey(static_cast<uint8_t>(fileName[i]));
+  }
+  char name[FILE_NAME_RESULT_MAX + 1];
+  AskFileName("Save Circuit As", name);
+  if (name[0] == '.') return false;
+  SaveCircuit(name);
+  return true;
+}
+
+void ExitProgram() {
+  if (!ConfirmSaveChanges()) {
+    RedrawAll();
+    return;
+  }
+  SaveCircuit("_BACKUP_.VTX");
+  ShowPointer(false);
+  SetDisplayMode(3);
+  EndProgram();
+}
+
+}  // namespace vtx
