@@ -425,11 +425,11 @@ void draw_parts(Canvas& c) {
       "....#.#.#........#.....",
       "#####.#.#........#.....",
       "....#.#.#........#.....",
-      "....#.##......#..#.....",
-      "....#........#.#.#.....",
-      "....#........#.#.#####.",
-      "....#........#.#.#.....",
-      "....#.###.....#..#.....",
+      "....#.##.....##..#.....",
+      "....#.......#..#.#.....",
+      "....#.......#..#.#####.",
+      "....#.......#..#.#.....",
+      "....#.###....##..#.....",
       "....#.#........#.#.....",
       "#####.##.........#.....",
       "....#.#..........#.....",
@@ -446,11 +446,11 @@ void draw_parts(Canvas& c) {
       "....#.#.#........#.....",
       "#####.#.#........#.....",
       "....#.#.#........#.....",
-      "....#.##......#..#.....",
-      "....#........#.#.#.....",
-      "....#........#.#.#####.",
-      "....#........#.#.#.....",
-      "....##........#..#.....",
+      "....#.##.....##..#.....",
+      "....#.......#..#.#.....",
+      "....#.......#..#.#####.",
+      "....#.......#..#.#.....",
+      "....##.......##..#.....",
       "....#.#........#.#.....",
       "#####..#.........#.....",
       "....#.#..........#.....",
@@ -703,9 +703,9 @@ void draw_pointers(Canvas& c) {
 // window's size.
 
 constexpr int kFar = 1000;  // "no edge near this side"
-constexpr int kSideGreen = 5;   // last green column of a side band
+constexpr int kSideGreen = 4;   // last green column of a side band
 constexpr int kTitleGreen = 20; // last green row of the top band
-constexpr int kBottomGreen = 5; // last green row counted from the bottom
+constexpr int kBottomGreen = 4; // last green row counted from the bottom
 
 std::uint8_t frame_colour(int dl, int dr, int dt, int db) {
   int ring = std::min(std::min(dl, dr), std::min(dt, db));
@@ -812,10 +812,18 @@ void draw_dialog_button(Canvas& c, const Font& font, int x, int y, std::string_v
     for (int i = 2; i < w; ++i) c.set(x + i, y + h - 1, kDark);
     for (int j = 2; j < h; ++j) c.set(x + w - 1, y + j, kDark);
   }
-  // The word's ink is 6n - 1 pixels wide; centre it on the face. The cell's
-  // capitals span rows 3 to 9, centred in the 11 inner rows.
-  const int n = static_cast<int>(word.size());
-  const int tx = fx + (fw - (6 * n - 1)) / 2;
+  // Centre the word's ink, not its cells (round letters leave their cells'
+  // first column empty, 'l' its last ones). The cells' capitals span rows 3
+  // to 9, centred in the face's 11 inner rows.
+  int first = 6 * static_cast<int>(word.size()), last = -1;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    for (const std::string& row : font[static_cast<unsigned char>(word[k])])
+      for (int i = 0; i < 6; ++i)
+        if (row[static_cast<std::size_t>(i)] == '#') {
+          first = std::min(first, 6 * static_cast<int>(k) + i);
+          last = std::max(last, 6 * static_cast<int>(k) + i);
+        }
+  const int tx = fx + (fw - (last - first + 1)) / 2 - first;
   draw_text(c, font, tx, fy, word, kDark, -1);
 }
 
