@@ -904,12 +904,7 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 // wire, its output false, on a rounded dark tile. Drawn at 4 x 4 samples per
 // pixel for smooth edges.
 
-struct Shape {
-  // Signed coverage test in icon units (0..64).
-  virtual bool inside(double x, double y) const = 0;
-  virtual ~Shape() = default;
-};
-
+#ifdef VOLTARIX_HAVE_PNG
 bool in_round_rect(double x, double y, double x0, double y0, double x1, double y1, double r) {
   if (x < x0 || x > x1 || y < y0 || y > y1) return false;
   double cx = std::min(std::max(x, x0 + r), x1 - r);
@@ -925,7 +920,6 @@ bool in_and_body(double x, double y, double grow) {
   return x > 32 && (x - 32) * (x - 32) + (y - 32) * (y - 32) <= r * r;
 }
 
-#ifdef VOLTARIX_HAVE_PNG
 void write_icon(const std::string& path) {
   constexpr int N = 64, S = 4;
   auto colour_at = [](double x, double y) -> Rgb {
