@@ -8,6 +8,13 @@
 // checks the sizes. Pixels use palette indices 0, 5, 10 and 15 only: those
 // are the four colours the screen can show. The output is byte-identical on
 // every run (no clock, no randomness, no floating point in the bitmap).
+//
+// After changing a picture: run
+//   make_artwork assets/VOLTARIX.BMP assets/voltarix.png
+// from the repository root, look at the result with
+//   python3 tools/artwork/preview.py assets/VOLTARIX.BMP /tmp/preview
+// and commit the new files with the code; a test compares the committed
+// bitmap with what the generator draws.
 
 #include <algorithm>
 #include <array>
