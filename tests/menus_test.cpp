@@ -181,33 +181,36 @@ TEST_F(MenusTest, ReleaseOverASeparatorClosesAndPushesNothing) {
   }
 }
 
-TEST_F(MenusTest, PressOnTheBarOutsideTheTitlesOpensNothing) {
-  struct Case { int x; bool opens; } cases[] = {
-      {0, false}, {5, false}, {6, true}, {191, true}, {192, false}, {300, false}, {600, false}};
+TEST_F(MenusTest, OnlyAPressOnTheTitlesOpensAMenu) {
+  // Row 0 is y 0 to 12; the titles cover x 6 to 191.
+  struct Case { int x, y; bool opens; } cases[] = {
+      {0, 5, false},  {5, 5, false},   {6, 5, true},    {191, 5, true}, {192, 5, false},
+      {300, 5, false}, {600, 5, false}, {20, 0, true},  {20, 12, true}, {20, 13, false},
+  };
   for (const auto& c : cases) {
     Script s;
-    s.Move(c.x, TITLE_Y).Down().Up();
+    s.Move(c.x, c.y).Down().Up();
     Drive d = DriveMenus(std::move(s));
-    EXPECT_EQ(d.openAtEnd, c.opens) << "x " << c.x;
+    EXPECT_EQ(d.openAtEnd, c.opens) << c.x << "," << c.y;
+    EXPECT_EQ(FilePullDownShown(), c.opens && c.x < 42) << c.x << "," << c.y;
     EXPECT_FALSE(d.keyWaiting);
     if (d.openAtEnd) RedrawAll();
     shared.previousButtons = FALSE_VALUE;
   }
 }
 
-TEST_F(MenusTest, PressBelowTheBarOpensNothing) {
-  Script s;
-  s.Move(FILE_X, 13).Down().Up();  // row 1 begins at y 13
-  Drive d = DriveMenus(std::move(s));
-  EXPECT_FALSE(d.openAtEnd);
-  EXPECT_FALSE(FilePullDownShown());
-}
-
-TEST_F(MenusTest, YZeroIsOnTheBar) {
-  Script s;
-  s.Move(FILE_X, 0).Down().Up();
-  EXPECT_TRUE(DriveMenus(std::move(s)).openAtEnd);
-  EXPECT_TRUE(FilePullDownShown());
+TEST_F(MenusTest, ItemRowsAreTwelvePixelsFromYOnePastTheirCellTop) {
+  // Item k covers y 12k + 1 to 12k + 12: File's Save As (3) is y 37..48.
+  struct Case { int y; KeyCode key; } cases[] = {{36, 'i'}, {37, 's'}, {48, 's'}, {49, 0}};
+  for (const auto& c : cases) {
+    Script s;
+    s.Move(FILE_X, TITLE_Y).Down().Move(FILE_X, c.y).Up();
+    Drive d = DriveMenus(std::move(s));
+    EXPECT_EQ(d.keyWaiting, c.key != 0) << c.y;
+    if (d.keyWaiting) {
+      EXPECT_EQ(ReadKey(), c.key) << c.y;
+    }
+  }
 }
 
 TEST_F(MenusTest, PressWhileAlreadyHeldDoesNotOpen) {
