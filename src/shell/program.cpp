@@ -3,6 +3,7 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "io/circuit_file.h"
+#include "io/printing.h"
 #include "model/circuit.h"
 #include "shell/main_loop.h"
 #include "shell/services.h"
@@ -27,6 +28,7 @@ void ResetProgramState() {
   ResetFileName();
   ResetSharedState();
   ResetMainLoop();
+  ResetPrinting();
 }
 
 }  // namespace vtx

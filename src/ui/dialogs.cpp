@@ -1,0 +1,93 @@
+#include "ui/dialogs.h"
+
+#include "display/artwork.h"
+#include "display/screen.h"
+#include "display/text.h"
+#include "display/windows.h"
+#include "shell/services.h"
+
+namespace vtx {
+
+namespace {
+
+bool Inside(const DialogButton& b, int x, int y) {
+  return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+}
+
+void DrawButton(const DialogButton& b, bool pressed) {
+  ShowPointer(false);
+  DrawImage(b.x, b.y, pressed ? *b.pressedImage : *b.normalImage, false);
+  FlushPixels();
+  ShowPointer(true);
+}
+
+}  // namespace
+
+// A button acts only on a press that starts on it; while held it shows
+// pressed when the pointer is on it and released when not, and only a
+// release on it pushes its key. The state lives for one call, so a button
+// still held when the engine starts again counts as a new press.
+void RunButtonDialog(int n, const DialogButton* buttons) {
+  ShowPointer(false);
+  for (int i = 0; i < n; ++i) DrawImage(buttons[i].x, buttons[i].y, *buttons[i].normalImage, false);
+  FlushPixels();
+  SetPointerShape(artwork.arrowCursor, 0, 0);
+  ShowPointer(true);
+
+  bool wasDown = false, inside = false;
+  int pressed = -1;
+  for (;;) {
+    if (KeyWaiting()) return;
+    const int px = PointerX(), py = PointerY();
+    if (ButtonsDown()) {
+      if (!wasDown) {
+        wasDown = true;
+        // Buttons later in the table lie on top of earlier ones.
+        for (int i = 0; i < n; ++i)
+          if (Inside(buttons[i], px, py)) pressed = i;
+      }
+      if (pressed != -1) {
+        inside = Inside(buttons[pressed], px, py);
+        DrawButton(buttons[pressed], inside);
+      }
+    } else {
+      wasDown = false;
+      if (pressed != -1) {
+        if (inside) PushKey(buttons[pressed].key);
+        pressed = -1;
+      }
+    }
+    WaitRetraces(1);
+  }
+}
+
+int AskSaveChanges() {
+  static const MarkedText title("Caution!");
+  static const MarkedText question("\r\n  Save changes?");
+  ShowPointer(false);
+  DrawWindow(CAUTION_WINDOW, title);
+  SetTextColours(0, -1);
+  textLeftMargin = 114;
+  MoveTo(114, 96);
+  DrawString(question);
+  ShowPointer(true);
+
+  const DialogButton buttons[4] = {
+      {'y', 126, 156, 42, 14, &artwork.dialogButtonImages[0], &artwork.dialogButtonPressedImages[0]},
+      {'n', 180, 156, 42, 14, &artwork.dialogButtonImages[1], &artwork.dialogButtonPressedImages[1]},
+      {KEY_ESC, 234, 156, 42, 14, &artwork.dialogButtonImages[2], &artwork.dialogButtonPressedImages[2]},
+      {KEY_ESC, static_cast<int16_t>(CAUTION_WINDOW.CloseBoxX()), static_cast<int16_t>(CAUTION_WINDOW.CloseBoxY()),
+       15, 13, &artwork.closeBoxImage, &artwork.closeBoxPressedImage},
+  };
+  for (;;) {
+    RunButtonDialog(4, buttons);
+    switch (ReadKey()) {
+      case 'y': case 'Y': return 'y';
+      case 'n': case 'N': return 'n';
+      case KEY_ESC: return KEY_ESC;
+      default: Beep(); break;
+    }
+  }
+}
+
+}  // namespace vtx
