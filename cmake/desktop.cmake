@@ -1,0 +1,87 @@
+# The desktop program `voltarix` (an SDL2 window), its installation, its
+# Debian package and its tests. The top-level CMakeLists.txt includes this
+# file when VOLTARIX_DESKTOP is on, after the voltarix_core target exists.
+
+find_package(SDL2 CONFIG QUIET)
+if(NOT TARGET SDL2::SDL2)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(VOLTARIX_SDL2 QUIET IMPORTED_TARGET sdl2)
+    if(VOLTARIX_SDL2_FOUND)
+      add_library(SDL2::SDL2 ALIAS PkgConfig::VOLTARIX_SDL2)
+    endif()
+  endif()
+endif()
+if(NOT TARGET SDL2::SDL2)
+  message(FATAL_ERROR "The desktop program needs SDL2 (Debian: libsdl2-dev). "
+                      "Configure with -DVOLTARIX_DESKTOP=OFF to build without it.")
+endif()
+
+# The platform on its own, so that its tests link it without the program's main.
+add_library(voltarix_sdl STATIC ${PROJECT_SOURCE_DIR}/src/platform/sdl_platform.cpp)
+target_link_libraries(voltarix_sdl PUBLIC voltarix_core SDL2::SDL2)
+
+add_executable(voltarix ${PROJECT_SOURCE_DIR}/src/platform/main_desktop.cpp)
+target_link_libraries(voltarix PRIVATE voltarix_sdl)
+
+# ---- Installation --------------------------------------------------------
+include(GNUInstallDirs)
+install(TARGETS voltarix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program looks for its artwork in VOLTARIX_DATADIR, which is
+# CMAKE_INSTALL_PREFIX/share/voltarix.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP DESTINATION share/voltarix)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/voltarix.desktop DESTINATION share/applications)
+if(EXISTS ${PROJECT_SOURCE_DIR}/assets/voltarix.png)
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/voltarix.png DESTINATION share/icons/hicolor/64x64/apps)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/voltarix.6 DESTINATION share/man/man6)
+
+# ---- Debian package (cpack -G DEB in the build folder) -------------------
+# The package installs exactly where the program was built to look, so build
+# a package with -DCMAKE_INSTALL_PREFIX=/usr.
+set(CPACK_PACKAGE_NAME voltarix)
+set(CPACK_PACKAGE_VENDOR "Voltarix developers")
+set(CPACK_PACKAGE_CONTACT "Voltarix developers <voltarix@localhost>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive simulator of small digital logic circuits")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Voltarix places gates, flip-flops, latches, buttons and clocks on one screen, "
+    "wires them with the mouse and shows every logic level live: green is true, red is false.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://voltarix.invalid/")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+# ---- Tests ---------------------------------------------------------------
+enable_testing()
+if(NOT TARGET GTest::gtest_main)
+  find_package(GTest QUIET)
+endif()
+file(GLOB VOLTARIX_DESKTOP_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/desktop/*_test.cpp)
+if(TARGET GTest::gtest_main AND VOLTARIX_DESKTOP_TEST_SOURCES)
+  # They open their window on SDL's dummy display and sound on its disk
+  # driver, so they need no X server and no sound card.
+  add_executable(voltarix_desktop_tests ${VOLTARIX_DESKTOP_TEST_SOURCES})
+  target_link_libraries(voltarix_desktop_tests PRIVATE voltarix_sdl GTest::gtest_main)
+  include(GoogleTest)
+  gtest_discover_tests(voltarix_desktop_tests DISCOVERY_TIMEOUT 60)
+endif()
+
+# The real program in a real X server, driven by real X input events.
+find_program(VOLTARIX_XVFB Xvfb)
+find_program(VOLTARIX_XDOTOOL xdotool)
+find_program(VOLTARIX_IMPORT import)
+find_program(VOLTARIX_COMPARE compare)
+if(VOLTARIX_XVFB AND VOLTARIX_XDOTOOL AND VOLTARIX_IMPORT AND VOLTARIX_COMPARE AND TARGET voltarix-headless)
+  add_test(NAME desktop_e2e_xvfb
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/e2e_xvfb.sh
+            $<TARGET_FILE:voltarix> $<TARGET_FILE:voltarix-headless> ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP)
+  set_tests_properties(desktop_e2e_xvfb PROPERTIES TIMEOUT 120)
+else()
+  message(STATUS "Desktop end-to-end test off: it needs Xvfb, xdotool and ImageMagick (import, compare)")
+endif()

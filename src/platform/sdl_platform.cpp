@@ -1,0 +1,554 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/png_writer.h"
+#include "shell/services.h"
+
+namespace vtx {
+
+namespace {
+
+constexpr int W = ScreenView::WIDTH, H = ScreenView::HEIGHT;
+constexpr int64_t NANOS_PER_SECOND = 1000000000;
+constexpr int RETRACES_PER_SECOND = 60;
+// The PC's tone: the timer's 1193182 Hz divided by 3000, for one 55 ms tick.
+constexpr double BEEP_HZ = 1193182.0 / 3000.0;
+constexpr auto BEEP_LENGTH = std::chrono::milliseconds(55);
+
+// Unicode of code page 437's characters 128..255.
+constexpr char16_t CP437_HIGH[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The PC keyboard's (set 1) scan code of a key, 0 when it has none. Keys
+// without a character give its negation, as the BIOS did.
+int PcScanCode(int scancode) {
+  static const uint8_t LETTERS[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return LETTERS[scancode - SDL_SCANCODE_A];
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) return 0x02 + (scancode - SDL_SCANCODE_1);
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) return 0x3B + (scancode - SDL_SCANCODE_F1);
+  switch (scancode) {
+    case SDL_SCANCODE_ESCAPE: return 0x01;
+    case SDL_SCANCODE_MINUS: return 0x0C;
+    case SDL_SCANCODE_EQUALS: return 0x0D;
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    case SDL_SCANCODE_TAB: return 0x0F;
+    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 0x1C;
+    case SDL_SCANCODE_SEMICOLON: return 0x27;
+    case SDL_SCANCODE_APOSTROPHE: return 0x28;
+    case SDL_SCANCODE_GRAVE: return 0x29;
+    case SDL_SCANCODE_BACKSLASH: case SDL_SCANCODE_NONUSHASH: return 0x2B;
+    case SDL_SCANCODE_COMMA: return 0x33;
+    case SDL_SCANCODE_PERIOD: return 0x34;
+    case SDL_SCANCODE_SLASH: case SDL_SCANCODE_KP_DIVIDE: return 0x35;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+    case SDL_SCANCODE_SPACE: return 0x39;
+    case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return 0x47;
+    case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return 0x48;
+    case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return 0x49;
+    case SDL_SCANCODE_KP_MINUS: return 0x4A;
+    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return 0x4B;
+    case SDL_SCANCODE_KP_5: return 0x4C;
+    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return 0x4D;
+    case SDL_SCANCODE_KP_PLUS: return 0x4E;
+    case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return 0x4F;
+    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return 0x50;
+    case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return 0x51;
+    case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 0x52;
+    case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 0x53;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
+    case SDL_SCANCODE_F11: return 0x85;  // the BIOS reports F11 and F12 with these
+    case SDL_SCANCODE_F12: return 0x86;
+    default: return 0;
+  }
+}
+
+// A key with no scan code of its own still has to reach the program, which
+// beeps at it: it gets one that no command uses.
+constexpr int UNKNOWN_SCAN = 0xFF;
+
+int ScanOrUnknown(int scancode) {
+  int scan = PcScanCode(scancode);
+  return scan ? scan : UNKNOWN_SCAN;
+}
+
+bool IsModifierOrLock(int scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI: case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_NUMLOCKCLEAR: case SDL_SCANCODE_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keypad keys that type a character when Num Lock is on (and the operators,
+// which always do).
+bool IsKeypadCharacter(int scancode, bool numLock) {
+  if (scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PLUS) return true;
+  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD) return numLock;
+  return scancode == SDL_SCANCODE_KP_EQUALS || scancode == SDL_SCANCODE_KP_COMMA ||
+         scancode == SDL_SCANCODE_KP_EQUALSAS400 ||
+         (scancode >= SDL_SCANCODE_KP_00 && scancode <= SDL_SCANCODE_KP_HEXADECIMAL);
+}
+
+// The code of a key that never types a character, 0 for the others.
+int NavigationCode(int scancode, unsigned modifiers) {
+  const bool shift = modifiers & KMOD_SHIFT, ctrl = modifiers & KMOD_CTRL, alt = modifiers & KMOD_LALT;
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
+    // The BIOS gives F1..F10 a different scan code under each modifier.
+    int i = scancode - SDL_SCANCODE_F1;
+    return -(alt ? 0x68 + i : ctrl ? 0x5E + i : shift ? 0x54 + i : 0x3B + i);
+  }
+  switch (scancode) {
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KEY_ENTER;
+    case SDL_SCANCODE_ESCAPE: return KEY_ESC;
+    case SDL_SCANCODE_BACKSPACE: return KEY_BACKSPACE;
+    case SDL_SCANCODE_TAB: return shift ? -0x0F : 9;
+    case SDL_SCANCODE_F11: case SDL_SCANCODE_F12:
+    case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_HOME: case SDL_SCANCODE_END: case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_INSERT: case SDL_SCANCODE_DELETE:
+      return -PcScanCode(scancode);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int Cp437FromUnicode(char32_t c) {
+  if (c >= 32 && c < 127) return static_cast<int>(c);
+  for (int i = 0; i < 128; ++i)
+    if (CP437_HIGH[i] == c) return 128 + i;
+  // Look-alikes that keyboards type in place of the code page's own.
+  switch (c) {
+    case 0x03B2: return 0xE1;  // Greek beta, drawn as the sharp s
+    case 0x03BC: return 0xE6;  // Greek mu, the micro sign
+    case 0x2126: return 0xEA;  // ohm sign
+    case 0x2211: return 0xE4;  // n-ary summation
+    case 0x2208: case 0x2203: return 0xEE;  // element of, drawn as epsilon
+    default: return 0;
+  }
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    unsigned char b = static_cast<unsigned char>(utf8[i]);
+    int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > utf8.size()) {
+      ++i;  // a stray or cut-off byte
+      continue;
+    }
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    bool ok = true;
+    for (int k = 1; k < length; ++k) {
+      unsigned char t = static_cast<unsigned char>(utf8[i + k]);
+      if ((t & 0xC0) != 0x80) ok = false;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (!ok) {
+      ++i;
+      continue;
+    }
+    i += length;
+    if (int code = Cp437FromUnicode(c)) out += static_cast<char>(code);
+  }
+  return out;
+}
+
+KeyPress TranslateKeyDown(int scancode, int keycode, unsigned modifiers) {
+  if (IsModifierOrLock(scancode)) return {};
+  const bool ctrl = modifiers & KMOD_CTRL;
+  // Only the left Alt: the right one is AltGr on many layouts, which types
+  // characters that must arrive as text.
+  const bool alt = modifiers & KMOD_LALT;
+  const bool anyAlt = modifiers & KMOD_ALT;
+  if (int code = NavigationCode(scancode, modifiers)) return {code, true};
+  if (ctrl && !anyAlt) {
+    int letter = keycode >= 'a' && keycode <= 'z' ? keycode - 'a'
+               : scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z ? scancode - SDL_SCANCODE_A
+               : -1;
+    if (letter >= 0) return {letter + 1, true};
+    return {-ScanOrUnknown(scancode), true};
+  }
+  if (alt && !ctrl) {
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
+      return {-(0x78 + (scancode - SDL_SCANCODE_1)), true};  // Alt+1..Alt+0 as the BIOS gives them
+    return {-ScanOrUnknown(scancode), true};
+  }
+  const bool characterKey = (keycode & SDLK_SCANCODE_MASK) == 0 && keycode >= 32 && keycode != 127;
+  if (characterKey || IsKeypadCharacter(scancode, modifiers & KMOD_NUM)) return {};  // its text follows
+  if (int scan = PcScanCode(scancode)) return {-scan, true};  // keypad navigation with Num Lock off
+  return {-UNKNOWN_SCAN, true};
+}
+
+SdlPlatform::SdlPlatform() : epoch(Clock::now()) {
+  if (const char* path = std::getenv("VOLTARIX_TRACE"); path && *path) {
+    trace = std::fopen(path, "w");
+    if (!trace) std::fprintf(stderr, "voltarix: cannot write the trace file %s\n", path);
+  }
+  // The program installs its own termination handlers; SDL's would turn a
+  // signal into a window close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Voltarix");
+  // A window, not a game: let the compositor keep working.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+}
+
+SdlPlatform::~SdlPlatform() {
+  CloseWindow();
+  if (audioDevice) SDL_CloseAudioDevice(audioDevice);
+  if (audioDevice || SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+  if (trace) std::fclose(trace);
+}
+
+void SdlPlatform::Trace(const char* format, ...) {
+  if (!trace) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(trace, format, args);
+  va_end(args);
+  std::fputc('\n', trace);
+  std::fflush(trace);
+}
+
+void SdlPlatform::SetDisplayMode(int mode) {
+  if (mode == 18) {
+    if (!window) OpenWindow();
+  } else {
+    CloseWindow();
+  }
+}
+
+void SdlPlatform::OpenWindow() {
+  auto fail = [](const char* what) {
+    std::fprintf(stderr, "voltarix: cannot open a window (%s): %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "voltarix: it needs a graphical display; is DISPLAY or WAYLAND_DISPLAY set?\n");
+    throw ProgramEnd{1};
+  };
+  if (!videoInitialised) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("no display");
+    videoInitialised = true;
+  }
+  // The largest whole scale that fits the usable part of the display.
+  SDL_Rect usable;
+  scale = 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    scale = std::max(1, std::min(usable.w / W, usable.h / H));
+  window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
+                            H * scale, SDL_WINDOW_RESIZABLE);
+  if (!window) fail("window");
+  SDL_SetWindowMinimumSize(window, W, H);
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) fail("renderer");
+  // Whole-number scaling, centred, black around it when the window is larger.
+  SDL_RenderSetLogicalSize(renderer, W, H);
+  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
+  if (!texture) fail("texture");
+  pixels.assign(static_cast<size_t>(W) * H, 0);
+  // The program draws its own pointer.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  presentedOnce = false;
+  forcePresent = true;
+  OpenSound();
+}
+
+void SdlPlatform::CloseWindow() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+}
+
+void SdlPlatform::OpenSound() {
+  if (audioDevice) return;
+  // On its own, so that a machine without sound still gets its window.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = nullptr;  // samples are queued
+  audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (audioDevice == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  audioRate = have.freq;
+  tone.assign(static_cast<size_t>(audioRate) * BEEP_LENGTH.count() / 1000, 0);
+  SDL_PauseAudioDevice(audioDevice, 0);
+}
+
+bool SdlPlatform::FullScreen() const {
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlPlatform::Poll() {
+  if (!window) {
+    // Nothing to wait for; still never let a polling loop spin.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return;
+  }
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, 1)) {
+    HandleEvent(e);
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+  }
+  PresentIfDue();
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      // Closed by the window manager: the program's own exit, with its question.
+      QueueKey(KEY_ESC);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          forcePresent = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // A release outside the window would never arrive.
+          leftDown = rightDown = false;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      if (texture) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
+      forcePresent = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      forcePresent = true;
+      break;
+    case SDL_KEYDOWN:
+      KeyDown(e);
+      break;
+    case SDL_KEYUP:
+      KeyUp(e);
+      break;
+    case SDL_TEXTINPUT:
+      if (dropNextText) {
+        dropNextText = false;
+        break;
+      }
+      for (char c : Utf8ToCp437(e.text.text)) QueueKey(static_cast<unsigned char>(c));
+      break;
+    case SDL_MOUSEMOTION:
+      // With a logical size set, SDL gives positions in screen pixels.
+      MovedTo(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      MovedTo(e.button.x, e.button.y);
+      MouseButton(e, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlPlatform::KeyDown(const SDL_Event& e) {
+  const SDL_Keysym& k = e.key.keysym;
+  dropNextText = false;
+  if (k.scancode == SDL_SCANCODE_LSHIFT || k.scancode == SDL_SCANCODE_RSHIFT) {
+    (k.scancode == SDL_SCANCODE_LSHIFT ? leftShift : rightShift) = true;
+    if (!e.key.repeat) NotePress();
+    return;
+  }
+  if ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) && (k.mod & KMOD_ALT)) {
+    // Alt+Enter belongs to the window, never to the program.
+    dropNextText = true;
+    if (!e.key.repeat && window) {
+      SDL_SetWindowFullscreen(window, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      forcePresent = true;
+    }
+    return;
+  }
+  KeyPress press = TranslateKeyDown(k.scancode, k.sym, k.mod);
+  dropNextText = press.dropText;
+  if (press.code != 0) QueueKey(press.code);
+}
+
+void SdlPlatform::KeyUp(const SDL_Event& e) {
+  if (e.key.keysym.scancode == SDL_SCANCODE_LSHIFT) leftShift = false;
+  if (e.key.keysym.scancode == SDL_SCANCODE_RSHIFT) rightShift = false;
+}
+
+void SdlPlatform::MouseButton(const SDL_Event& e, bool down) {
+  if (e.button.button == SDL_BUTTON_LEFT)
+    leftDown = down;
+  else if (e.button.button == SDL_BUTTON_RIGHT)
+    rightDown = down;
+  else
+    return;  // a third button means nothing to the program
+  if (down) NotePress();
+}
+
+void SdlPlatform::NotePress() { pressPending = true; }
+
+bool SdlPlatform::ButtonsHeld() {
+  bool held = leftDown || rightDown || leftShift || rightShift;
+  // A press that came and went between two calls is still reported, and
+  // stays reported for the rest of that retrace, so that every look of one
+  // main-loop pass agrees about it.
+  const int64_t now = RetraceIndex(Clock::now());
+  if (pressPending) {
+    pressPending = false;
+    pressVisibleUntil = now;
+  }
+  if (pressVisibleUntil >= now) held = true;
+  if (held != lastButtons) {
+    lastButtons = held;
+    Trace("buttons %d", held ? 1 : 0);
+  }
+  return held;
+}
+
+void SdlPlatform::MovedTo(int nx, int ny) {
+  nx = std::clamp(nx, 0, W - 1);
+  ny = std::clamp(ny, 0, H - 1);
+  if (nx == x && ny == y) return;
+  x = nx;
+  y = ny;
+  Trace("pointer %d %d", x, y);
+}
+
+void SdlPlatform::WarpPointer(int nx, int ny) {
+  MovedTo(nx, ny);
+  // Only a pointer that is inside the window is taken along: the user's
+  // pointer elsewhere on the desktop is not the program's to move.
+  if (!window || SDL_GetMouseFocus() != window) return;
+  // Movements still queued from before the warp would undo it.
+  SDL_FlushEvent(SDL_MOUSEMOTION);
+  int wx, wy;
+  SDL_RenderLogicalToWindow(renderer, x + 0.5f, y + 0.5f, &wx, &wy);
+  SDL_WarpMouseInWindow(window, wx, wy);
+}
+
+void SdlPlatform::QueueKey(int code) {
+  if (keyCount == KEY_QUEUE) return;  // the program's own buffer is far smaller
+  keys[(keyHead + keyCount) % KEY_QUEUE] = code;
+  ++keyCount;
+}
+
+int SdlPlatform::TakeKey() {
+  if (keyCount == 0) return 0;
+  int code = keys[keyHead];
+  keyHead = (keyHead + 1) % KEY_QUEUE;
+  --keyCount;
+  Trace("key %d", code);
+  return code;
+}
+
+int64_t SdlPlatform::RetraceIndex(Clock::time_point t) const {
+  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - epoch).count();
+  return nanos * RETRACES_PER_SECOND / NANOS_PER_SECOND;
+}
+
+SdlPlatform::Clock::time_point SdlPlatform::RetraceStart(int64_t index) const {
+  // Computed from the start each time, so the rate never drifts.
+  return epoch + std::chrono::nanoseconds((index * NANOS_PER_SECOND + RETRACES_PER_SECOND - 1) /
+                                          RETRACES_PER_SECOND);
+}
+
+void SdlPlatform::WaitRetrace() {
+  std::this_thread::sleep_until(RetraceStart(RetraceIndex(Clock::now()) + 1));
+  PresentIfDue();
+}
+
+void SdlPlatform::PresentIfDue() {
+  if (!window || !view || !view->shownPage) return;
+  bool changed = forcePresent || !presentedOnce || view->version != presentedVersion ||
+                 (view->pointerVisible && (x != presentedX || y != presentedY));
+  if (!changed) return;
+  int64_t now = RetraceIndex(Clock::now());
+  if (now == presentedRetrace) return;  // once a retrace; the next call catches up
+  presentedRetrace = now;
+  Present();
+}
+
+void SdlPlatform::Present() {
+  ComposeFrame(*view, x, y, pixels.data());
+  SDL_UpdateTexture(texture, nullptr, pixels.data(), W * static_cast<int>(sizeof(uint32_t)));
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+  presentedOnce = true;
+  forcePresent = false;
+  presentedVersion = view->version;
+  presentedX = x;
+  presentedY = y;
+  ++frames;
+  Trace("frame %u version %u", frames, presentedVersion);
+}
+
+void SdlPlatform::Beep() {
+  const auto end = Clock::now() + BEEP_LENGTH;
+  if (audioDevice) {
+    // A square wave; the phase carries on from the last beep so that two
+    // beeps in a row join without a click.
+    const double step = BEEP_HZ / audioRate;
+    for (int16_t& s : tone) {
+      s = phase < 0.5 ? 6000 : -6000;
+      phase += step;
+      if (phase >= 1.0) phase -= 1.0;
+    }
+    SDL_QueueAudio(audioDevice, tone.data(), static_cast<Uint32>(tone.size() * sizeof(int16_t)));
+  }
+  std::this_thread::sleep_until(end);
+}
+
+void SdlPlatform::ConsoleWrite(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace vtx

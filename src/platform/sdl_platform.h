@@ -1,0 +1,136 @@
+// The desktop machine: an SDL2 window showing the 640x480 screen scaled by a
+// whole number, with the program's own pointer drawn over it; keys turned
+// into KeyCodes; a steady 60 Hz retrace clock; the beep through SDL audio.
+//
+// An optional trace file (environment variable VOLTARIX_TRACE) gets one line
+// for each event a test may wait for, flushed at once:
+//   frame N version V   a picture was shown (N counts from 1)
+//   pointer X Y         the pointer moved (screen pixels)
+//   buttons 1|0         what ButtonsHeld reports changed
+//   key CODE            the program took a key
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace vtx {
+
+// The code page 437 code of a Unicode character, 0 when it has none. Control
+// characters (below 32, and 127) have none here: keys give those.
+int Cp437FromUnicode(char32_t c);
+// The code page 437 codes of the characters of UTF-8 text, in order; the
+// characters without one, and malformed bytes, are left out.
+std::string Utf8ToCp437(std::string_view utf8);
+
+// What pressing a key gives the program before any text SDL makes of it:
+// `code` is the KeyCode to deliver (0: nothing; the key's text, if any, is
+// its character), `dropText` that text SDL sends for this press is not the
+// key's meaning (Ctrl and Alt combinations) and must be ignored.
+struct KeyPress {
+  int code = 0;
+  bool dropText = false;
+};
+// scancode: SDL_Scancode, keycode: SDL_Keycode, modifiers: SDL_Keymod.
+KeyPress TranslateKeyDown(int scancode, int keycode, unsigned modifiers);
+
+class SdlPlatform : public Platform {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Always true: a desktop with a display has a pointer. Whether a display
+  // can be reached is found when the window opens (SetDisplayMode 18).
+  bool PointerPresent() override { return true; }
+  // 18 opens the window (and the sound); a failure writes why on standard
+  // error and ends the program with status 1 (throws ProgramEnd). 3 closes it.
+  void SetDisplayMode(int mode) override;
+  void AttachView(const ScreenView* v) override { view = v; }
+  void Poll() override;
+  int PointerX() override { return x; }
+  int PointerY() override { return y; }
+  bool ButtonsHeld() override;
+  void WarpPointer(int nx, int ny) override;
+  int TakeKey() override;
+  void WaitRetrace() override;
+  void Beep() override;
+  void ConsoleWrite(std::string_view text) override;
+
+  // For tests.
+  bool WindowOpen() const { return window != nullptr; }
+  int Scale() const { return scale; }
+  bool FullScreen() const;
+  bool SoundOpen() const { return audioDevice != 0; }
+  SDL_Renderer* Renderer() const { return renderer; }
+  uint32_t FramesShown() const { return frames; }
+
+ private:
+  void OpenWindow();
+  void CloseWindow();
+  void OpenSound();
+  void HandleEvent(const SDL_Event& e);
+  void KeyDown(const SDL_Event& e);
+  void KeyUp(const SDL_Event& e);
+  void MouseButton(const SDL_Event& e, bool down);
+  void MovedTo(int nx, int ny);
+  void QueueKey(int code);
+  void NotePress();
+  // Presents when something visible changed and this retrace has not
+  // presented yet.
+  void PresentIfDue();
+  void Present();
+  int64_t RetraceIndex(Clock::time_point t) const;
+  Clock::time_point RetraceStart(int64_t index) const;
+  void Trace(const char* format, ...);
+
+  const ScreenView* view = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool videoInitialised = false;
+  int scale = 1;
+  std::vector<uint32_t> pixels;  // the composed frame, 640x480 0xRRGGBB
+
+  // What was presented last, so an unchanged picture is not shown again.
+  bool presentedOnce = false;
+  uint32_t presentedVersion = 0;
+  int presentedX = -1, presentedY = -1;
+  int64_t presentedRetrace = -1;
+  bool forcePresent = false;  // exposed, resized, switched to full screen
+  uint32_t frames = 0;
+
+  int x = 0, y = 0;
+  bool leftDown = false, rightDown = false, leftShift = false, rightShift = false;
+  bool pressPending = false;      // a press not yet reported by ButtonsHeld
+  int64_t pressVisibleUntil = -1; // a reported press stays visible in this retrace
+  bool lastButtons = false;       // last ButtonsHeld result, for the trace
+  bool dropNextText = false;      // the text of the last key press is not its meaning
+
+  static constexpr int KEY_QUEUE = 64;
+  int keys[KEY_QUEUE] = {};
+  int keyHead = 0, keyCount = 0;
+
+  Clock::time_point epoch;
+
+  unsigned audioDevice = 0;
+  int audioRate = 0;
+  double phase = 0;             // of the square wave, in cycles
+  std::vector<int16_t> tone;    // one beep's samples, reserved when sound opens
+
+  std::FILE* trace = nullptr;
+};
+
+}  // namespace vtx

@@ -1,0 +1,522 @@
+// The desktop platform on SDL's dummy display and disk sound driver: real SDL
+// events in, real frames and samples out, no X server or sound card needed.
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/png_writer.h"
+#include "shell/services.h"
+
+namespace vtx {
+namespace {
+
+// ---- Characters and keys --------------------------------------------------
+
+TEST(Cp437, TypedTextBecomesCodePage437) {
+  struct Case { const char* utf8; std::string want; } cases[] = {
+      {"aZ~ 9", "aZ~ 9"},
+      {"\xC3\xA9", "\x82"},                  // é
+      {"\xC3\xBC\xC3\xA4\xC3\xB6", "\x81\x84\x94"},  // ü ä ö
+      {"\xC3\x9F", "\xE1"},                  // ß
+      {"\xC2\xA3", "\x9C"},                  // £
+      {"\xC3\x87\xC3\x85", "\x80\x8F"},      // Ç Å
+      {"\xCE\xB1\xCF\x80", "\xE0\xE3"},      // α π
+      {"\xE2\x96\x91\xE2\x95\xAC", "\xB0\xCE"},  // ░ ╬
+      {"\xC2\xB0\xC2\xB1", "\xF8\xF1"},      // ° ±
+      {"\xC2\xA0", "\xFF"},                  // no-break space
+      {"\xE2\x82\xAC", ""},                  // € has no code
+      {"\xF0\x9F\x98\x80", ""},              // an emoji has none either
+      {"a\xE2\x82\xAC" "b", "ab"},           // the others around it stay
+      {"\x7F\x01\t", ""},                    // control characters come from keys only
+      {"\xC3", ""},                          // cut off
+      {"\xC3(x", "(x"},                      // a broken sequence loses its lead byte only
+      {"\x80" "a", "a"},                     // a stray continuation byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.want) << c.utf8;
+}
+
+TEST(Cp437, EveryHighCodeHasItsOwnCharacter) {
+  // Round trip through the table: each of 128..255 is reached by exactly one
+  // table character, so no two codes share a character.
+  std::vector<int> seen(256, 0);
+  for (char32_t c = 0x80; c < 0x2600; ++c)
+    if (int code = Cp437FromUnicode(c); code >= 128) ++seen[code];
+  for (int code = 128; code < 256; ++code) EXPECT_GE(seen[code], 1) << code;
+  EXPECT_EQ(Cp437FromUnicode(U'\u00E9'), 130);
+  EXPECT_EQ(Cp437FromUnicode(U'A'), 65);
+  EXPECT_EQ(Cp437FromUnicode(U'\u20AC'), 0);
+}
+
+TEST(KeyTranslation, KeysWithoutCharactersAndControlCombinations) {
+  struct Case {
+    const char* name;
+    int scancode, keycode;
+    unsigned mod;
+    int code;
+    bool dropText;
+  } cases[] = {
+      {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, 13, true},
+      {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, 13, true},
+      {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 27, true},
+      {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, 8, true},
+      {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, 9, true},
+      {"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, -15, true},
+      {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, -59, true},
+      {"F2", SDL_SCANCODE_F2, SDLK_F2, KMOD_NONE, -60, true},
+      {"F3", SDL_SCANCODE_F3, SDLK_F3, KMOD_NONE, -61, true},
+      {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, -68, true},
+      {"Shift+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_RSHIFT, -84, true},
+      {"Ctrl+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LCTRL, -94, true},
+      {"Alt+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT, -104, true},
+      {"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, -133, true},
+      {"Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, -72, true},
+      {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, -75, true},
+      {"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, -77, true},
+      {"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, -80, true},
+      {"Shift+Down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_LSHIFT, -80, true},
+      {"Insert", SDL_SCANCODE_INSERT, SDLK_INSERT, KMOD_NONE, -82, true},
+      {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, -83, true},
+      {"Home", SDL_SCANCODE_HOME, SDLK_HOME, KMOD_NONE, -71, true},
+      {"End", SDL_SCANCODE_END, SDLK_END, KMOD_NONE, -79, true},
+      {"PageUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_NONE, -73, true},
+      {"PageDown", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, -81, true},
+      {"keypad 8, Num Lock off", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, -72, true},
+      {"keypad period, Num Lock off", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE, -83, true},
+      {"keypad 8, Num Lock on: its text", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, 0, false},
+      {"keypad plus: its text", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, 0, false},
+      {"Ctrl+C", SDL_SCANCODE_C, 'c', KMOD_LCTRL, 3, true},
+      {"Ctrl+V", SDL_SCANCODE_V, 'v', KMOD_RCTRL, 22, true},
+      {"Ctrl+X", SDL_SCANCODE_X, 'x', KMOD_LCTRL, 24, true},
+      {"Ctrl+Shift+A", SDL_SCANCODE_A, 'a', KMOD_LCTRL | KMOD_LSHIFT, 1, true},
+      {"Ctrl+Z on a layout with another letter there", SDL_SCANCODE_Y, 'z', KMOD_LCTRL, 26, true},
+      {"Ctrl+letter of a non-Latin layout", SDL_SCANCODE_C, 0x441, KMOD_LCTRL, 3, true},
+      {"Ctrl+1", SDL_SCANCODE_1, '1', KMOD_LCTRL, -2, true},
+      {"Alt+X", SDL_SCANCODE_X, 'x', KMOD_LALT, -45, true},
+      {"Alt+1", SDL_SCANCODE_1, '1', KMOD_LALT, -120, true},
+      {"AltGr+Q types its character", SDL_SCANCODE_Q, 'q', KMOD_RALT, 0, false},
+      {"Ctrl+Alt+E types its character", SDL_SCANCODE_E, 'e', KMOD_LCTRL | KMOD_LALT, 0, false},
+      {"a: its text", SDL_SCANCODE_A, 'a', KMOD_NONE, 0, false},
+      {"Shift+a: its text", SDL_SCANCODE_A, 'a', KMOD_LSHIFT, 0, false},
+      {"space: its text", SDL_SCANCODE_SPACE, ' ', KMOD_NONE, 0, false},
+      {"an accented key: its text", SDL_SCANCODE_APOSTROPHE, 0xE4, KMOD_NONE, 0, false},
+      {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, 0, false},
+      {"Ctrl alone", SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL, 0, false},
+      {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NONE, 0, false},
+      {"Print Screen beeps", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_NONE, -255, true},
+      {"a media key beeps", SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, KMOD_NONE, -255, true},
+  };
+  for (const auto& c : cases) {
+    KeyPress p = TranslateKeyDown(c.scancode, c.keycode, c.mod);
+    EXPECT_EQ(p.code, c.code) << c.name;
+    EXPECT_EQ(p.dropText, c.dropText) << c.name;
+  }
+}
+
+// ---- The platform with SDL's dummy display -------------------------------
+
+class SdlPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/voltarix-desktop-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    tracePath = dir + "/trace.txt";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir + "/sound.raw").c_str(), 1);
+    setenv("VOLTARIX_TRACE", tracePath.c_str(), 1);
+    page.assign(ScreenView::WIDTH * ScreenView::HEIGHT, 0);
+    view.shownPage = page.data();
+    view.colours[0] = 0x000000;
+    view.colours[1] = 0x00C000;
+    view.colours[2] = 0xD00000;
+    view.colours[3] = 0xF0F0F0;
+  }
+  void TearDown() override {
+    platform.reset();
+    unsetenv("VOLTARIX_TRACE");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  SdlPlatform& Open() {
+    platform = std::make_unique<SdlPlatform>();
+    platform->SetDisplayMode(18);
+    platform->AttachView(&view);
+    window = SDL_RenderGetWindow(platform->Renderer());
+    return *platform;
+  }
+  void Push(SDL_Event e) {
+    e.common.timestamp = SDL_GetTicks();
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  void PushKey(int scancode, int keycode, unsigned mod = KMOD_NONE, const char* text = nullptr) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    e.key.keysym.sym = keycode;
+    e.key.keysym.mod = static_cast<Uint16>(mod);
+    Push(e);
+    if (text) PushText(text);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    Push(e);
+  }
+  void PushKeyDown(int scancode, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+    Push(e);
+  }
+  void PushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(window);
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    Push(e);
+  }
+  void PushButton(int button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.button = static_cast<Uint8>(button);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = platform->PointerX();
+    e.button.y = platform->PointerY();
+    Push(e);
+  }
+  // A movement in window pixels, as the display reports it.
+  void PushMotion(int wx, int wy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = wx;
+    e.motion.y = wy;
+    Push(e);
+  }
+  std::vector<int> TakeAllKeys() {
+    platform->Poll();
+    std::vector<int> keys;
+    for (int k = platform->TakeKey(); k != 0; k = platform->TakeKey()) keys.push_back(k);
+    return keys;
+  }
+  std::vector<std::string> TraceLines() {
+    std::ifstream in(tracePath);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  int FrameLines() {
+    int n = 0;
+    for (const auto& l : TraceLines()) n += l.rfind("frame ", 0) == 0;
+    return n;
+  }
+
+  std::string dir, tracePath;
+  std::vector<uint8_t> page;
+  ScreenView view;
+  std::unique_ptr<SdlPlatform> platform;
+  SDL_Window* window = nullptr;
+};
+
+TEST_F(SdlPlatformTest, OpensAWindowTitledVoltarixAtAWholeScale) {
+  SdlPlatform& p = Open();
+  ASSERT_TRUE(p.WindowOpen());
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Voltarix");
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640 * p.Scale());
+  EXPECT_EQ(h, 480 * p.Scale());
+  EXPECT_GE(p.Scale(), 1);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_TRUE(p.PointerPresent());
+  p.SetDisplayMode(3);
+  EXPECT_FALSE(p.WindowOpen());
+}
+
+TEST_F(SdlPlatformTest, EachKeyArrivesOnceWhetherItTypesTextOrNot) {
+  Open();
+  PushKey(SDL_SCANCODE_A, 'a', KMOD_NONE, "a");
+  PushKey(SDL_SCANCODE_A, 'a', KMOD_LSHIFT, "A");
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, "\r");
+  PushKey(SDL_SCANCODE_C, 'c', KMOD_LCTRL, "c");  // text SDL might send with Ctrl is not the key
+  PushKey(SDL_SCANCODE_X, 'x', KMOD_LALT, "x");
+  PushKey(SDL_SCANCODE_F1, SDLK_F1);
+  PushKey(SDL_SCANCODE_DELETE, SDLK_DELETE);
+  PushKey(SDL_SCANCODE_SEMICOLON, 0xE9, KMOD_NONE, "\xC3\xA9");  // é on its own key
+  PushText("\xC3\xBC\xE2\x82\xAC\xC3\x9F");  // ü€ß from an input method
+  PushKey(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
+  EXPECT_EQ(TakeAllKeys(), (std::vector<int>{97, 65, 13, 3, -45, -59, -83, 130, 129, 225}));
+  // Every key taken is in the trace.
+  std::vector<std::string> keyLines;
+  for (const auto& l : TraceLines())
+    if (l.rfind("key ", 0) == 0) keyLines.push_back(l);
+  ASSERT_EQ(keyLines.size(), 10u);
+  EXPECT_EQ(keyLines[0], "key 97");
+  EXPECT_EQ(keyLines[4], "key -45");
+}
+
+TEST_F(SdlPlatformTest, AltEnterSwitchesFullScreenAndNeverReachesTheProgram) {
+  SdlPlatform& p = Open();
+  ASSERT_FALSE(p.FullScreen());
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, "\r");
+  EXPECT_TRUE(TakeAllKeys().empty());
+  EXPECT_TRUE(p.FullScreen());
+  PushKey(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT);
+  EXPECT_TRUE(TakeAllKeys().empty());
+  EXPECT_FALSE(p.FullScreen());
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN);  // plain Enter still is a key
+  EXPECT_EQ(TakeAllKeys(), std::vector<int>{13});
+}
+
+TEST_F(SdlPlatformTest, ClosingTheWindowTypesEsc) {
+  Open();
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  Push(e);
+  EXPECT_EQ(TakeAllKeys(), std::vector<int>{27});
+}
+
+TEST_F(SdlPlatformTest, ButtonsAndShiftKeysAreHeldAlike) {
+  SdlPlatform& p = Open();
+  struct Step { int kind, code; bool down, want; } steps[] = {
+      {0, SDL_BUTTON_LEFT, true, true},   {0, SDL_BUTTON_LEFT, false, false},
+      {0, SDL_BUTTON_RIGHT, true, true},  {0, SDL_BUTTON_RIGHT, false, false},
+      {0, SDL_BUTTON_MIDDLE, true, false},  // a third button means nothing
+      {0, SDL_BUTTON_MIDDLE, false, false},
+      {1, SDL_SCANCODE_LSHIFT, true, true}, {1, SDL_SCANCODE_RSHIFT, true, true},
+      {1, SDL_SCANCODE_LSHIFT, false, true},  // the right one is still down
+      {1, SDL_SCANCODE_RSHIFT, false, false},
+  };
+  for (const auto& s : steps) {
+    if (s.kind == 0)
+      PushButton(s.code, s.down);
+    else
+      PushKeyDown(s.code, s.down);
+    p.Poll();
+    p.WaitRetrace();  // a press is reported at least until the next retrace
+    p.WaitRetrace();
+    EXPECT_EQ(p.ButtonsHeld(), s.want) << s.kind << " " << s.code << " " << s.down;
+  }
+  EXPECT_TRUE(TakeAllKeys().empty());  // Shift alone is no key
+}
+
+TEST_F(SdlPlatformTest, APressReleasedBeforeTheNextLookIsStillSeen) {
+  SdlPlatform& p = Open();
+  EXPECT_FALSE(p.ButtonsHeld());
+  PushButton(SDL_BUTTON_LEFT, true);
+  PushButton(SDL_BUTTON_LEFT, false);
+  p.Poll();
+  EXPECT_TRUE(p.ButtonsHeld());
+  p.WaitRetrace();
+  EXPECT_FALSE(p.ButtonsHeld());
+  // The same with Shift.
+  PushKeyDown(SDL_SCANCODE_RSHIFT, true);
+  PushKeyDown(SDL_SCANCODE_RSHIFT, false);
+  p.Poll();
+  EXPECT_TRUE(p.ButtonsHeld());
+  p.WaitRetrace();
+  EXPECT_FALSE(p.ButtonsHeld());
+  std::vector<std::string> lines;
+  for (const auto& l : TraceLines())
+    if (l.rfind("buttons ", 0) == 0) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{"buttons 1", "buttons 0", "buttons 1", "buttons 0"}));
+}
+
+TEST_F(SdlPlatformTest, PointerPositionsAreScreenPixelsWhateverTheWindowSize) {
+  SdlPlatform& p = Open();
+  // Larger than twice the screen: scale 2, centred with 60 and 20 pixels of
+  // border.
+  SDL_SetWindowSize(window, 1400, 1000);
+  p.Poll();
+  PushMotion(60 + 2 * 101 + 1, 20 + 2 * 50);
+  p.Poll();
+  EXPECT_EQ(p.PointerX(), 101);
+  EXPECT_EQ(p.PointerY(), 50);
+  PushMotion(5, 995);  // in the border: held at the screen's edge
+  p.Poll();
+  EXPECT_EQ(p.PointerX(), 0);
+  EXPECT_EQ(p.PointerY(), 479);
+  p.WarpPointer(320, 240);
+  EXPECT_EQ(p.PointerX(), 320);
+  EXPECT_EQ(p.PointerY(), 240);
+  std::vector<std::string> lines;
+  for (const auto& l : TraceLines())
+    if (l.rfind("pointer ", 0) == 0) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{"pointer 101 50", "pointer 0 479", "pointer 320 240"}));
+}
+
+TEST_F(SdlPlatformTest, ShowsTheComposedFrameAndOnlyWhenSomethingChanged) {
+  SdlPlatform& p = Open();
+  ASSERT_EQ(p.Scale(), 1);  // the dummy display is 1024x768
+  for (int x = 0; x < 640; ++x) page[10 * 640 + x] = 1;
+  for (int y = 0; y < 480; ++y) page[y * 640 + 300] = 2;
+  page[479 * 640 + 639] = 3;
+  // An 8x8 block pointer: screen mask clears it, cursor mask inverts it.
+  for (int r = 0; r < 16; ++r) {
+    view.cursorMasks[r] = r < 8 ? 0x00FF : 0xFFFF;
+    view.cursorMasks[16 + r] = r < 8 ? 0xFF00 : 0;
+  }
+  view.pointerVisible = true;
+  view.version = 1;
+  PushMotion(200, 100);
+  p.Poll();
+  p.WaitRetrace();
+  ASSERT_EQ(p.FramesShown(), 1u);
+
+  std::vector<uint32_t> want(640 * 480), got(640 * 480);
+  ComposeFrame(view, 200, 100, want.data());
+  ASSERT_EQ(SDL_RenderReadPixels(p.Renderer(), nullptr, SDL_PIXELFORMAT_RGB888, got.data(), 640 * 4), 0)
+      << SDL_GetError();
+  int wrong = 0;
+  for (int i = 0; i < 640 * 480; ++i) wrong += (got[i] & 0xFFFFFF) != want[i];
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(got[10 * 640 + 5] & 0xFFFFFF, 0x00C000u);
+  EXPECT_EQ(got[200 * 640 + 300] & 0xFFFFFF, 0xD00000u);
+  EXPECT_EQ(got[100 * 640 + 200] & 0xFFFFFF, 0xF0F0F0u);  // inverted under the pointer
+
+  // Nothing changed: nothing is shown, however often it is asked.
+  for (int i = 0; i < 5; ++i) {
+    p.Poll();
+    p.WaitRetrace();
+  }
+  EXPECT_EQ(p.FramesShown(), 1u);
+  // A moved pointer and a new version each show one new frame.
+  PushMotion(210, 100);
+  p.Poll();
+  p.WaitRetrace();
+  EXPECT_EQ(p.FramesShown(), 2u);
+  view.version = 2;
+  p.WaitRetrace();
+  p.WaitRetrace();
+  EXPECT_EQ(p.FramesShown(), 3u);
+  // A hidden pointer's movement changes nothing visible.
+  view.pointerVisible = false;
+  view.version = 3;
+  p.WaitRetrace();
+  PushMotion(400, 300);
+  p.Poll();
+  p.WaitRetrace();
+  p.WaitRetrace();
+  EXPECT_EQ(p.FramesShown(), 4u);
+  EXPECT_EQ(FrameLines(), 4);
+  EXPECT_EQ(TraceLines().back(), "pointer 400 300");
+}
+
+TEST_F(SdlPlatformTest, AtMostOneFrameEachRetrace) {
+  SdlPlatform& p = Open();
+  view.version = 1;
+  p.WaitRetrace();
+  uint32_t before = p.FramesShown();
+  auto start = std::chrono::steady_clock::now();
+  // Changes as fast as they come, for about six retraces.
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100)) {
+    ++view.version;
+    p.Poll();
+  }
+  uint32_t shown = p.FramesShown() - before;
+  EXPECT_GE(shown, 1u);
+  EXPECT_LE(shown, 7u);  // 100 ms hold at most 7 retrace starts
+}
+
+TEST_F(SdlPlatformTest, RetracesComeSixtyTimesASecondWithoutSpinning) {
+  SdlPlatform& p = Open();
+  p.WaitRetrace();
+  std::clock_t cpu0 = std::clock();
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 30; ++i) p.WaitRetrace();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_GE(wall, 29.0 / 60.0);  // each wait reaches the next 1/60 s boundary
+  EXPECT_LT(cpu, 0.25 * wall);   // sleeping, not spinning (the sound thread runs too)
+  // A loop that polls without waiting does not spin either.
+  cpu0 = std::clock();
+  t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) p.Poll();
+  wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_GE(wall, 0.15);  // about a millisecond each
+  EXPECT_LT(cpu, 0.5 * wall);
+}
+
+TEST_F(SdlPlatformTest, BeepIsA398HzSquareWaveOf55Milliseconds) {
+  SdlPlatform& p = Open();
+  ASSERT_TRUE(p.SoundOpen());
+  auto t0 = std::chrono::steady_clock::now();
+  p.Beep();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(took, 0.055);
+  // Let the disk driver write the samples out, then close it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  platform.reset();
+  std::ifstream in(dir + "/sound.raw", std::ios::binary);
+  std::vector<int16_t> samples;
+  for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) samples.push_back(s);
+  size_t first = 0, last = 0;
+  bool any = false;
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (samples[i] != 0) {
+      if (!any) first = i;
+      last = i;
+      any = true;
+    }
+  ASSERT_TRUE(any) << samples.size() << " samples, all silent";
+  const double rate = 44100;
+  double length = (last - first + 1) / rate;
+  EXPECT_NEAR(length, 0.055, 0.003);
+  int edges = 0;
+  for (size_t i = first + 1; i <= last; ++i) edges += (samples[i] > 0) != (samples[i - 1] > 0);
+  double hz = edges / 2.0 / length;
+  EXPECT_NEAR(hz, 397.7, 20.0);
+  int high = 0;
+  for (size_t i = first; i <= last; ++i) high += samples[i] > 0;
+  EXPECT_NEAR(high / double(last - first + 1), 0.5, 0.05);  // square: half high, half low
+  for (size_t i = first; i <= last; ++i) ASSERT_NE(samples[i], 0) << "a gap inside the tone at " << i;
+}
+
+TEST_F(SdlPlatformTest, WithoutSoundABeepIsASilentWaitOfTheSameLength) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SdlPlatform& p = Open();
+  EXPECT_FALSE(p.SoundOpen());
+  EXPECT_TRUE(p.WindowOpen());
+  auto t0 = std::chrono::steady_clock::now();
+  p.Beep();
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_GE(took, 0.055);
+}
+
+TEST_F(SdlPlatformTest, NoDisplayEndsWithAMessageAndStatusOne) {
+  setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+  platform = std::make_unique<SdlPlatform>();
+  testing::internal::CaptureStderr();
+  int status = -1;
+  try {
+    platform->SetDisplayMode(18);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
+  EXPECT_FALSE(platform->WindowOpen());
+  platform->SetDisplayMode(3);  // the program's end still closes cleanly
+}
+
+}  // namespace
+}  // namespace vtx
