@@ -47,11 +47,145 @@ void Relax(int passes) {
   }
 }
 
+// Evaluate gives exactly the states of the plain algorithm (P in-place passes
+// per flip-flop iteration) without doing all of its work:
+//  - a row whose inputs have not changed since it was last computed would
+//    compute the same value again, so each pass visits only rows marked dirty
+//    by a change of one of their sources (a later row in the same pass, an
+//    earlier one in the next pass, exactly as in-place passes see them);
+//  - a pass with no dirty row changes nothing, and neither does any later one;
+//  - one pass is a fixed function of the state column, so once the column
+//    repeats (an oscillating loop) it repeats forever, and the state after the
+//    last pass follows from the period.
+namespace {
+constexpr int WORDS = (MAX_OBJECTS + 63) / 64;
+uint64_t dirty[WORDS];      // rows to visit in the pass being run (or the next one)
+uint64_t nextDirty[WORDS];  // rows marked at or before the running pass's position
+int passPosition = -1;      // row being visited, -1 outside a pass
+int16_t fanoutStart[MAX_OBJECTS + 1];
+int16_t fanout[2 * MAX_OBJECTS];
+uint64_t stateHash;
+Truth checkpoint[MAX_OBJECTS];
+
+uint64_t RowKey(int i) {
+  uint64_t z = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return (z ^ (z >> 31)) | 1;
+}
+
+uint64_t rowKeys[MAX_OBJECTS];
+bool rowKeysReady = false;
+
+uint64_t Mix(int i, Truth v) { return rowKeys[i] * (static_cast<uint64_t>(static_cast<uint16_t>(v)) + 1); }
+
+bool IsSource(int16_t ref, int count) { return ref >= 0 && ref < count; }
+
+void BuildFanout(int count) {
+  if (!rowKeysReady) {
+    for (int i = 0; i < MAX_OBJECTS; ++i) rowKeys[i] = RowKey(i);
+    rowKeysReady = true;
+  }
+  int16_t degree[MAX_OBJECTS + 1] = {};
+  for (int i = 0; i < count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (o.type == LABEL) continue;
+    if (IsSource(o.inputA, count)) ++degree[o.inputA];
+    if (IsSource(o.inputB, count) && o.inputB != o.inputA) ++degree[o.inputB];
+  }
+  fanoutStart[0] = 0;
+  for (int i = 0; i < count; ++i) fanoutStart[i + 1] = static_cast<int16_t>(fanoutStart[i] + degree[i]);
+  int16_t fill[MAX_OBJECTS];
+  for (int i = 0; i < count; ++i) fill[i] = fanoutStart[i];
+  for (int i = 0; i < count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (o.type == LABEL) continue;
+    if (IsSource(o.inputA, count)) fanout[fill[o.inputA]++] = static_cast<int16_t>(i);
+    if (IsSource(o.inputB, count) && o.inputB != o.inputA) fanout[fill[o.inputB]++] = static_cast<int16_t>(i);
+  }
+  stateHash = 0;
+  for (int i = 0; i < count; ++i) stateHash += Mix(i, circuit.rows[i].state);
+}
+
+void MarkAllDirty(int count) {
+  for (int w = 0; w < WORDS; ++w) dirty[w] = nextDirty[w] = 0;
+  for (int i = 0; i < count; ++i) dirty[i >> 6] |= uint64_t{1} << (i & 63);
+}
+
+void MarkFanoutDirty(int j) {
+  for (int k = fanoutStart[j]; k < fanoutStart[j + 1]; ++k) {
+    int i = fanout[k];
+    (i > passPosition ? dirty : nextDirty)[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+}
+
+void SetState(int i, Truth v) {
+  Truth old = circuit.rows[i].state;
+  if (old == v) return;
+  stateHash += Mix(i, v) - Mix(i, old);
+  circuit.rows[i].state = v;
+  MarkFanoutDirty(i);
+}
+
+bool AnyDirty() {
+  for (int w = 0; w < WORDS; ++w)
+    if (dirty[w]) return true;
+  return false;
+}
+
+// One in-place pass over the dirty rows in row order. Rows marked while the
+// pass runs are visited in this pass when they come later, else in the next.
+void DirtyPass() {
+  for (int w = 0; w < WORDS; ++w) {
+    while (dirty[w]) {
+      int bit = __builtin_ctzll(dirty[w]);
+      dirty[w] &= dirty[w] - 1;
+      int i = (w << 6) | bit;
+      const CircuitObject& o = circuit.rows[i];
+      if (o.type == LABEL) continue;
+      passPosition = i;
+      SetState(i, Rule(o));
+    }
+  }
+  passPosition = -1;
+  for (int w = 0; w < WORDS; ++w) {
+    dirty[w] = nextDirty[w];
+    nextDirty[w] = 0;
+  }
+}
+
+void FastRelax(int passes, int count) {
+  int checkpointPass = 0;
+  uint64_t checkpointHash = 0;
+  for (int pass = 1; pass <= passes; ++pass) {
+    if (!AnyDirty()) return;
+    DirtyPass();
+    if (pass < 4 || pass == passes) continue;
+    if ((pass & (pass - 1)) == 0) {  // a new checkpoint at every power of two
+      checkpointPass = pass;
+      checkpointHash = stateHash;
+      for (int i = 0; i < count; ++i) checkpoint[i] = circuit.rows[i].state;
+      continue;
+    }
+    if (checkpointPass == 0 || stateHash != checkpointHash) continue;
+    bool same = true;
+    for (int i = 0; i < count && same; ++i) same = checkpoint[i] == circuit.rows[i].state;
+    if (!same) continue;
+    const int period = pass - checkpointPass;
+    const int remaining = (passes - pass) % period;
+    for (int k = 0; k < remaining && AnyDirty(); ++k) DirtyPass();
+    return;
+  }
+}
+}  // namespace
+
 void Evaluate() {
   const int count = circuit.count;
   const int passes = (count % 2 == 0) ? count : count + 1;
+  BuildFanout(count);
+  MarkAllDirty(count);
   for (int iteration = 0; iteration < count; ++iteration) {
-    Relax(passes);
+    FastRelax(passes, count);
     bool captured = false;
     for (int i = 0; i < count; ++i) {
       const CircuitObject& o = circuit.rows[i];
@@ -65,10 +199,10 @@ void Evaluate() {
     }
     CopyStatesToPrevious();
     for (int i = 0; i < count; ++i)
-      if (circuit.rows[i].type == FLIP_FLOP) circuit.rows[i].state = nextFlipFlopState[i];
+      if (circuit.rows[i].type == FLIP_FLOP) SetState(i, nextFlipFlopState[i]);
     if (!captured) break;
   }
-  Relax(1);
+  FastRelax(1, count);
 }
 
 bool TickClocks() {
