@@ -85,3 +85,8 @@ if(VOLTARIX_XVFB AND VOLTARIX_XDOTOOL AND VOLTARIX_IMPORT AND VOLTARIX_COMPARE A
 else()
   message(STATUS "Desktop end-to-end test off: it needs Xvfb, xdotool and ImageMagick (import, compare)")
 endif()
+
+# A stand-in program that uses only the platform, for trying it by hand and
+# for measuring it alone (tools/measure_idle_cpu.sh).
+add_executable(voltarix_platform_demo EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tests/desktop/platform_demo.cpp)
+target_link_libraries(voltarix_platform_demo PRIVATE voltarix_sdl)

@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The real voltarix in a real X server, driven by real X input events
+# (xdotool): place an AND gate with the key a and a button with b, wire the
+# gate's input from the button by dragging, click the button, add a NOT from
+# the Parts menu with the mouse, leave with Esc and answer the save question
+# with n. Checks the window's scale, the picture (against the scripted
+# program's snapshot of the same steps, and black borders when the window is
+# larger), the backup file and the exit status. Then: SIGTERM saves the
+# backup, and without a display the program ends with a message.
+#
+#   e2e_xvfb.sh VOLTARIX VOLTARIX_HEADLESS VOLTARIX.BMP
+#
+# Every wait is for a line of the program's trace file (VOLTARIX_TRACE) or for
+# the process, with a deadline; none is a blind sleep.
+set -euo pipefail
+
+[ $# -eq 3 ] || { echo "usage: $0 VOLTARIX VOLTARIX_HEADLESS VOLTARIX.BMP" >&2; exit 2; }
+VOLTARIX=$(realpath "$1")
+HEADLESS=$(realpath "$2")
+BMP=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+SCRATCH=$(mktemp -d /tmp/voltarix-e2e-XXXXXX)
+# shellcheck source=xvfb_lib.sh
+. "$here/xvfb_lib.sh"
+# ImageMagick itself, whatever else is earlier on PATH.
+IMPORT=/usr/bin/import
+CONVERT=/usr/bin/convert
+COMPARE=/usr/bin/compare
+for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
+  [ -x "$tool" ] || IMPORT_MISSING=$tool
+done
+if [ -n "${IMPORT_MISSING:-}" ]; then
+  echo "missing $IMPORT_MISSING (ImageMagick)" >&2
+  exit 1
+fi
+
+APP_PID=
+cleanup() {
+  local status=$?
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then kill -KILL "$APP_PID" 2>/dev/null || true; fi
+  stop_xvfb
+  if [ $status -ne 0 ]; then
+    echo "FAILED; the scratch folder is kept: $SCRATCH" >&2
+  else
+    rm -rf "$SCRATCH"
+  fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+private_home
+export SDL_AUDIODRIVER=dummy
+
+# ---- Without any display: a message and status 1, no crash ----------------
+set +e
+(cd "$SCRATCH" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$VOLTARIX") \
+  >"$SCRATCH/nodisplay.out" 2>"$SCRATCH/nodisplay.err"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "without a display the status is $status, not 1"
+grep -q "cannot open a window" "$SCRATCH/nodisplay.err" ||
+  fail "without a display the message is: $(cat "$SCRATCH/nodisplay.err")"
+echo "ok: no display gives status 1 and: $(head -n1 "$SCRATCH/nodisplay.err")"
+
+# ---- The reference picture: the same steps on the scripted machine ---------
+mkdir -p "$SCRATCH/reference"
+cp "$BMP" "$SCRATCH/reference/"
+cat >"$SCRATCH/reference/steps.txt" <<'EOF'
+move 101 50
+key 97
+move 201 100
+key 98
+move 96 44
+down
+move 150 70
+move 204 100
+up
+down
+up
+move 130 5
+down
+move 215 42
+up
+wait 4
+snapshot reference.png
+key 27
+key 110
+EOF
+(cd "$SCRATCH/reference" && VOLTARIX_SCRIPT=steps.txt "$HEADLESS" >headless.out 2>headless.err) ||
+  fail "the scripted program failed: $(cat "$SCRATCH/reference/headless.err")"
+
+# The circuit both runs must leave: the AND wired from the button, the button
+# clicked to false (so the AND is false), the NOT placed at the release point.
+printf '3\r\n1\t96\t40\t1\t-1\t0\r\n4\t196\t92\t-1\t-1\t0\r\n3\t208\t32\t-1\t-1\t0\r\n' >"$SCRATCH/expected.vtx"
+cmp -s "$SCRATCH/reference/_BACKUP_.VTX" "$SCRATCH/expected.vtx" ||
+  fail "the scripted program's backup differs: $(od -c "$SCRATCH/reference/_BACKUP_.VTX" | head)"
+
+# ---- The desktop program ---------------------------------------------------
+export SDL_VIDEODRIVER=x11
+start_xvfb
+echo "Xvfb on $DISPLAY"
+mkdir -p "$SCRATCH/desk"
+cp "$BMP" "$SCRATCH/desk/"
+TRACE="$SCRATCH/trace.txt"
+: >"$TRACE"
+(cd "$SCRATCH/desk" && VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") >"$SCRATCH/desk.out" 2>"$SCRATCH/desk.err" &
+APP_PID=$!
+
+wait_line "$TRACE" '^frame ' 30
+WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
+[ -n "$WID" ] || fail "no window named Voltarix"
+xdotool windowfocus --sync "$WID"
+settle "$TRACE"
+
+# Window geometry: the largest whole scale that fits, centred.
+geometry() {
+  WIN_W=$(xwininfo -id "$WID" | awk '/Width:/ { print $2 }')
+  WIN_H=$(xwininfo -id "$WID" | awk '/Height:/ { print $2 }')
+  SCALE=$((WIN_W / 640 < WIN_H / 480 ? WIN_W / 640 : WIN_H / 480))
+  OFF_X=$(((WIN_W - 640 * SCALE) / 2))
+  OFF_Y=$(((WIN_H - 480 * SCALE) / 2))
+}
+geometry
+[ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 960 ] ||
+  fail "on a 1280x960 screen the window is ${WIN_W}x$WIN_H, not 1280x960 (2x)"
+echo "ok: window ${WIN_W}x$WIN_H, scale $SCALE"
+
+PX=-1 PY=-1
+# move X Y: the pointer to screen pixel (X, Y), at the middle of its square.
+move() {
+  [ "$1" -eq $PX ] && [ "$2" -eq $PY ] && return 0
+  xdotool mousemove --window "$WID" $((OFF_X + $1 * SCALE + SCALE / 2)) $((OFF_Y + $2 * SCALE + SCALE / 2))
+  wait_line "$TRACE" "^pointer $1 $2\$"
+  PX=$1 PY=$2
+  settle "$TRACE"
+}
+press() {
+  xdotool mousedown 1
+  wait_line "$TRACE" '^buttons 1$'
+  settle "$TRACE"
+}
+release() {
+  xdotool mouseup 1
+  wait_line "$TRACE" '^buttons 0$'
+  settle "$TRACE"
+}
+# key NAME CODE: types the key and waits until the program has taken CODE.
+key() {
+  xdotool key "$1"
+  wait_line "$TRACE" "^key $2\$"
+  settle "$TRACE"
+}
+
+move 101 50
+key a 97
+move 201 100
+key b 98
+move 96 44          # the AND's input zone, upper half: input A
+press
+move 150 70
+move 204 100        # over the button
+release
+press               # click the button: it turns false
+release
+move 130 5          # on "Parts"
+press
+move 215 42         # the NOT row
+release
+
+# What the window shows, brought back to 640x480, must be the reference.
+screen_matches() {
+  local shot="$SCRATCH/shot.ppm" small="$SCRATCH/shot640.png"
+  "$IMPORT" -depth 8 -window "$WID" "$shot"
+  "$CONVERT" "$shot" -crop "$((640 * SCALE))x$((480 * SCALE))+$OFF_X+$OFF_Y" +repage \
+    -sample 640x480\! "$small"
+  DIFFERENT=$("$COMPARE" -metric AE "$small" "$SCRATCH/reference/reference.png" null: 2>&1 || true)
+  [ "$DIFFERENT" = 0 ]
+}
+screen_matches || fail "the window differs from the reference in $DIFFERENT pixels (see $SCRATCH/shot640.png)"
+echo "ok: the window shows the reference picture pixel for pixel"
+
+# A green and a red pixel are where the reference has them (the colours of
+# true and false), so the comparison did not pass on two blank pictures.
+colours=$("$CONVERT" "$SCRATCH/shot640.png" -format %c histogram:info:- | wc -l)
+[ "$colours" -ge 3 ] || fail "the picture has only $colours colours"
+
+# A larger window: the same picture at the largest whole scale, centred on black.
+xdotool windowsize "$WID" 1400 1000
+wait_line "$TRACE" '^frame '
+settle "$TRACE"
+geometry
+[ "$WIN_W" -eq 1400 ] && [ "$OFF_X" -eq 60 ] && [ "$OFF_Y" -eq 20 ] || fail "resize: ${WIN_W}x$WIN_H offset $OFF_X,$OFF_Y"
+screen_matches || fail "after resizing, the window differs from the reference in $DIFFERENT pixels"
+border=$("$CONVERT" "$SCRATCH/shot.ppm" -crop 60x1000+0+0 +repage -format %c histogram:info:- | tr -d ' ')
+case $border in *"#000000"*) ;; *) fail "the border is not black: $border" ;; esac
+[ "$(printf '%s\n' "$border" | wc -l)" -eq 1 ] || fail "the border has more than black: $border"
+echo "ok: resized to 1400x1000, scale 2 centred with black borders"
+
+key Escape 27        # the save question
+key n 110            # no: the backup is written and the program ends
+wait_exit "$APP_PID" 15
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS; stderr: $(cat "$SCRATCH/desk.err")"
+APP_PID=
+cmp -s "$SCRATCH/desk/_BACKUP_.VTX" "$SCRATCH/expected.vtx" ||
+  fail "the backup differs: $(od -c "$SCRATCH/desk/_BACKUP_.VTX" | head)"
+echo "ok: Esc, n: exit status 0 and the expected _BACKUP_.VTX"
+
+# ---- SIGTERM: the backup is written, the program ends with status 0 --------
+mkdir -p "$SCRATCH/term"
+cp "$BMP" "$SCRATCH/term/"
+TRACE="$SCRATCH/trace2.txt"
+TRACE_POS=0
+: >"$TRACE"
+(cd "$SCRATCH/term" && VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") >"$SCRATCH/term.out" 2>"$SCRATCH/term.err" &
+APP_PID=$!
+wait_line "$TRACE" '^frame ' 30
+WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
+xdotool windowfocus --sync "$WID"
+settle "$TRACE"
+geometry
+PX=-1 PY=-1
+move 101 50
+key a 97
+kill -TERM "$APP_PID"
+wait_exit "$APP_PID" 15
+[ "$EXIT_STATUS" -eq 0 ] || fail "after SIGTERM the exit status is $EXIT_STATUS"
+APP_PID=
+printf '1\r\n1\t96\t40\t-1\t-1\t-1\r\n' | cmp -s - "$SCRATCH/term/_BACKUP_.VTX" ||
+  fail "after SIGTERM the backup is: $(od -c "$SCRATCH/term/_BACKUP_.VTX" 2>&1 | head)"
+echo "ok: SIGTERM writes the backup and ends with status 0"
+
+echo "desktop end-to-end: all passed"
