@@ -2,6 +2,7 @@
 // VOLTARIX.BMP by fixed rectangles at start-up.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "display/text.h"
@@ -36,6 +37,11 @@ void SetExecutablePath(const char* argv0);
 // "VOLTARIX.BMP not found" through FatalMessage, one that does not fit the
 // 320x200 working buffer with a clear message of its own.
 void LoadArtwork();
+// The reading half of LoadArtwork, on an open file: the header, the palette
+// into the colour table and the pixel rows into `buffer` (320x200 bytes, row 0
+// at the top). Bytes past the end of the file read as 0x1A. A size that does
+// not fit the buffer closes the file and ends the program.
+void ReadArtwork(std::FILE* file, uint8_t* buffer);
 void CutImage(const uint8_t* buffer, int x, int y, int w, int h, Image& image);
 void CutCursorShape(const uint8_t* buffer, int x, int y, uint16_t shape[32]);
 

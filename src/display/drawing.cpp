@@ -1,0 +1,182 @@
+#include "display/drawing.h"
+
+#include "display/artwork.h"
+#include "display/screen.h"
+#include "display/text.h"
+#include "io/circuit_file.h"
+#include "model/circuit.h"
+#include "shell/services.h"
+#include "shell/shared_state.h"
+
+namespace vtx {
+
+namespace {
+
+constexpr LineStyle SELECTION_STYLE = 0x0F0F;  // 4 drawn, 4 skipped, colour 15
+constexpr int TITLE_SCAN = 19;                 // characters of fileName looked at for the title
+
+// A row a wire may come from: inside the table and not a LABEL, whose
+// "state" is text. Files and half-finished edits may hold anything.
+const CircuitObject* Source(int16_t j) {
+  if (j < 0 || j >= circuit.count) return nullptr;
+  const CircuitObject& s = circuit.rows[j];
+  if (IsLabel(s)) return nullptr;
+  return &s;
+}
+
+void WireInto(Point in, int16_t source) {
+  const CircuitObject* s = Source(source);
+  if (s == nullptr) return;
+  Point out = OutputPin(*s);
+  DrawWire(in.x, in.y, out.x, out.y, s->state);
+}
+
+void DrawLabel(const CircuitObject& o) {
+  MoveTo(o.x, o.y);
+  SetTextColours(15, -1);
+  uint8_t text[6];
+  GetLabelText(o, text);
+  for (uint8_t c : text) DrawChar(c);  // an empty place holds 0 and draws glyph 0
+}
+
+void DrawObjects() {
+  for (int i = 0; i < circuit.count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (o.type == BUTTON && o.state != 0) {
+      DrawImage(o.x, o.y, artwork.buttonOnImage, true);
+    } else if (o.type == TERMINAL && o.state != 0) {
+      DrawImage(o.x, o.y, artwork.terminalOnImage, true);
+    } else if (o.type == LABEL) {
+      DrawLabel(o);
+    } else {
+      DrawObjectImage(o.x, o.y, o.type);
+    }
+  }
+  FlushPixels();
+}
+
+void DrawWires() {
+  for (int i = 0; i < circuit.count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (HasTwoInputs(o.type)) {
+      WireInto(InputPinA(o), o.inputA);
+      WireInto(InputPinB(o), o.inputB);
+    } else if (HasOneInput(o.type)) {
+      WireInto(InputPinA(o), o.inputA);
+    }
+  }
+}
+
+// The name up to its first full stop, when that stop lies within the first
+// 19 characters and something stands before it; else the program's name.
+void DrawFileTitle() {
+  int d = -1;
+  for (int i = 0; i < TITLE_SCAN && fileName[i] != '\0'; ++i) {
+    if (fileName[i] == '.') {
+      d = i;
+      break;
+    }
+  }
+  if (d <= 0) {
+    DrawTitle(282, 0, MarkedText("Voltarix"));
+    return;
+  }
+  uint8_t title[TITLE_SCAN];
+  for (int i = 0; i < d; ++i) {
+    const uint8_t c = static_cast<uint8_t>(fileName[i]);
+    // A program text ends at the first byte with bit 7 set: a byte of a
+    // non-ASCII name must not cut the title short.
+    title[i] = c < 0x80 ? c : '?';
+  }
+  title[d - 1] = static_cast<uint8_t>(title[d - 1] | 0x80);
+  DrawTitle(6 * (51 - d / 2), 0, title);
+}
+
+}  // namespace
+
+void RedrawAll() {
+  ShowPointer(false);
+  BeginFrame();
+  if (shared.gridOn) DrawGrid();
+  DrawObjects();
+  DrawWires();
+  const SelectionBox& box = circuit.selectionBox;
+  const bool none = box.y0 == 0 && box.y1 == 0;
+  const bool point = box.x0 == box.x1 && box.y0 == box.y1;
+  if (!none && !point) DrawSelectionBox();
+  DrawTopBar();
+  FlushPixels();
+  ShowFrame();
+  ShowPointer(true);
+}
+
+void DrawObjectImage(int x, int y, int type) {
+  // LABEL is text and DELETED never reaches the screen; a stray number draws nothing.
+  if (type < AND || type > NOT_DEMORGAN) return;
+  DrawImage(x, y, artwork.objectImages[type], true);
+  FlushPixels();
+}
+
+void DrawWire(int inX, int inY, int outX, int outY, int16_t state) {
+  const LineStyle style = state != 0 ? 5 : 10;
+  MoveTo(outX, outY);
+  if (outX <= inX) {
+    const int xm = (outX + inX) / 2;
+    LineTo(xm, outY, style);
+    LineTo(xm, inY, style);
+    LineTo(inX, inY, style);
+  } else {
+    // The source lies right of the input: loop back along the middle row.
+    const int ym = (inY + outY) / 2;
+    LineTo(outX + 1, outY, style);
+    LineTo(outX + 1, ym, style);
+    LineTo(inX - 1, ym, style);
+    LineTo(inX - 1, inY, style);
+    LineTo(inX, inY, style);
+  }
+  FlushPixels();
+}
+
+void DrawSelectionBox() {
+  const SelectionBox& b = circuit.selectionBox;
+  ShowPointer(false);
+  MoveTo(b.x0, b.y0);
+  LineTo(b.x1, b.y0, SELECTION_STYLE);
+  LineTo(b.x1, b.y1, SELECTION_STYLE);
+  LineTo(b.x0, b.y1, SELECTION_STYLE);
+  LineTo(b.x0, b.y0, SELECTION_STYLE);
+  FlushPixels();
+  ShowPointer(true);
+}
+
+void DrawTopBar() {
+  ShowPointer(false);
+  MoveTo(0, 0);
+  SetTextColours(0, 15);
+  DrawString(MarkedText("  File  Edit  View  Parts  Help          "));
+  SetPaper(5);
+  DrawString(MarkedText("|                      "));
+  shared.litTitle = -1;
+  DrawFileTitle();
+  // The right part overlaps the title area's last cell and cuts off a long title.
+  MoveTo(378, 0);
+  SetTextColours(0, 15);
+  DrawString(MarkedText("|                                         "));
+  MoveTo(450, 0);
+  const int px = PointerX(), py = PointerY();
+  DrawNumber(px > 0 ? px / 4 : 0);
+  DrawChar(',');
+  DrawNumber(py > 0 ? py / 4 : 0);
+  MoveTo(540, 0);
+  const int free = MAX_OBJECTS - circuit.count;
+  DrawNumber(free > 0 ? free : 0);
+  MoveTo(0, 12);
+  LineTo(633, 12, 0x0005);
+  PlotPixel(246, 12, 0);
+  PlotPixel(378, 12, 0);
+  DrawImage(625, 0, artwork.closeBoxImage, false);
+  FlushPixels();
+  ShowPointer(true);
+}
+
+}  // namespace vtx
