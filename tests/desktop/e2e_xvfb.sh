@@ -132,7 +132,7 @@ echo "ok: window ${WIN_W}x$WIN_H, scale $SCALE"
 PX=-1 PY=-1
 # move X Y: the pointer to screen pixel (X, Y), at the middle of its square.
 move() {
-  [ "$1" -eq $PX ] && [ "$2" -eq $PY ] && return 0
+  [ "$1" -eq "$PX" ] && [ "$2" -eq "$PY" ] && return 0
   xdotool mousemove --window "$WID" $((OFF_X + $1 * SCALE + SCALE / 2)) $((OFF_Y + $2 * SCALE + SCALE / 2))
   wait_line "$TRACE" "^pointer $1 $2\$"
   PX=$1 PY=$2

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions for running voltarix on a private X server, shared by the
 # desktop end-to-end test and tools/measure_idle_cpu.sh. Source it after
 # setting SCRATCH to an empty folder of your own.
