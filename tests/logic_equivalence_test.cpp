@@ -62,8 +62,15 @@ TEST_F(LogicEquivalenceTest, RandomCircuitsStimuliAndFeedbackMatchTheReference) 
     std::string where;
     ASSERT_TRUE(SameColumns(circuit, expected, where)) << "trial " << trial << " first evaluate, " << where;
     for (int step = 0; step < 12; ++step) {
-      int action = std::uniform_int_distribution<int>(0, 2)(rng);
+      int action = std::uniform_int_distribution<int>(0, 3)(rng);
       int row = std::uniform_int_distribution<int>(0, count - 1)(rng);
+      if (action == 3) {
+        // A state changed from outside with no evaluation (as a load or an
+        // undo leaves it): both sides see the same column afterwards.
+        Truth v = std::uniform_int_distribution<int>(0, 1)(rng) ? TRUE_VALUE : FALSE_VALUE;
+        if (circuit.rows[row].type != LABEL) circuit.rows[row].state = expected.rows[row].state = v;
+        continue;
+      }
       std::swap(circuit, expected);
       if (action == 0) reference::TickClocks();
       else if (action == 1 && circuit.rows[row].type == BUTTON) reference::ToggleButton(row);

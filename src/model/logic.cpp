@@ -62,6 +62,10 @@ constexpr int WORDS = (MAX_OBJECTS + 63) / 64;
 uint64_t dirty[WORDS];      // rows to visit in the pass being run (or the next one)
 uint64_t nextDirty[WORDS];  // rows marked at or before the running pass's position
 int passPosition = -1;      // row being visited, -1 outside a pass
+int activeWords = WORDS;    // words of the dirty sets that rows in use reach
+int16_t touched[MAX_OBJECTS];  // rows whose state changed during this Evaluate
+int touchedCount;
+uint64_t touchedMark[WORDS];
 int16_t fanoutStart[MAX_OBJECTS + 1];
 int16_t fanout[2 * MAX_OBJECTS];
 uint64_t stateHash;
@@ -76,6 +80,26 @@ uint64_t RowKey(int i) {
 
 uint64_t rowKeys[MAX_OBJECTS];
 bool rowKeysReady = false;
+
+// The circuit as the last Evaluate left it. When the connections are the
+// same next time, only rows whose state was changed from outside (a clock, a
+// button) and the rows still pending from then need a visit, instead of all.
+struct EvaluationCache {
+  bool valid;
+  int count;
+  int16_t type[MAX_OBJECTS], inputA[MAX_OBJECTS], inputB[MAX_OBJECTS];
+  Truth state[MAX_OBJECTS];
+  int16_t flipFlops[MAX_OBJECTS];
+  int flipFlopCount;
+};
+EvaluationCache cache;
+// TickClocks and ToggleButton copy every state into previousState just before
+// they evaluate; the first copy inside that Evaluate then only needs the rows
+// that changed since.
+bool previousInSync = false;
+bool fullCopyNeeded = true;
+int16_t changedAfterCopy[MAX_OBJECTS];  // the clocks or the button inverted after that copy
+int changedAfterCopyCount = 0;
 
 uint64_t Mix(int i, Truth v) { return rowKeys[i] * (static_cast<uint64_t>(static_cast<uint16_t>(v)) + 1); }
 
@@ -124,11 +148,16 @@ void SetState(int i, Truth v) {
   if (old == v) return;
   stateHash += Mix(i, v) - Mix(i, old);
   circuit.rows[i].state = v;
+  uint64_t bit = uint64_t{1} << (i & 63);
+  if (!(touchedMark[i >> 6] & bit)) {
+    touchedMark[i >> 6] |= bit;
+    touched[touchedCount++] = static_cast<int16_t>(i);
+  }
   MarkFanoutDirty(i);
 }
 
 bool AnyDirty() {
-  for (int w = 0; w < WORDS; ++w)
+  for (int w = 0; w < activeWords; ++w)
     if (dirty[w]) return true;
   return false;
 }
@@ -136,7 +165,7 @@ bool AnyDirty() {
 // One in-place pass over the dirty rows in row order. Rows marked while the
 // pass runs are visited in this pass when they come later, else in the next.
 void DirtyPass() {
-  for (int w = 0; w < WORDS; ++w) {
+  for (int w = 0; w < activeWords; ++w) {
     while (dirty[w]) {
       int bit = __builtin_ctzll(dirty[w]);
       dirty[w] &= dirty[w] - 1;
@@ -148,7 +177,7 @@ void DirtyPass() {
     }
   }
   passPosition = -1;
-  for (int w = 0; w < WORDS; ++w) {
+  for (int w = 0; w < activeWords; ++w) {
     dirty[w] = nextDirty[w];
     nextDirty[w] = 0;
   }
@@ -177,19 +206,83 @@ void FastRelax(int passes, int count) {
     return;
   }
 }
+
+bool SameConnections(int count) {
+  if (!cache.valid || cache.count != count) return false;
+  for (int i = 0; i < count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (o.type != cache.type[i] || o.inputA != cache.inputA[i] || o.inputB != cache.inputB[i]) return false;
+  }
+  return true;
+}
+
+void StartEvaluation(int count) {
+  activeWords = count == 0 ? 1 : (count + 63) / 64;
+  touchedCount = 0;
+  for (int w = 0; w < activeWords; ++w) touchedMark[w] = 0;
+  fullCopyNeeded = !previousInSync;
+  previousInSync = false;
+  if (SameConnections(count)) {
+    for (int i = 0; i < count; ++i) {
+      Truth now = circuit.rows[i].state, then = cache.state[i];
+      if (now == then) continue;
+      stateHash += Mix(i, now) - Mix(i, then);
+      cache.state[i] = now;
+      dirty[i >> 6] |= uint64_t{1} << (i & 63);
+      MarkFanoutDirty(i);
+      touchedMark[i >> 6] |= uint64_t{1} << (i & 63);
+      touched[touchedCount++] = static_cast<int16_t>(i);
+    }
+    return;
+  }
+  fullCopyNeeded = true;
+  BuildFanout(count);
+  MarkAllDirty(count);
+  cache.count = count;
+  for (int i = 0; i < count; ++i) cache.state[i] = circuit.rows[i].state;
+  cache.flipFlopCount = 0;
+  for (int i = 0; i < count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    cache.type[i] = o.type;
+    cache.inputA[i] = o.inputA;
+    cache.inputB[i] = o.inputB;
+    if (o.type == FLIP_FLOP) cache.flipFlops[cache.flipFlopCount++] = static_cast<int16_t>(i);
+  }
+  cache.valid = true;
+}
+
+void FinishEvaluation() {
+  for (int k = 0; k < touchedCount; ++k) cache.state[touched[k]] = circuit.rows[touched[k]].state;
+}
+
+// The first copy of an Evaluate covers every row; later ones only the rows
+// that changed since, which gives the same column.
+void CopyChangedStatesToPrevious(int iteration) {
+  if (iteration == 0 && fullCopyNeeded) {
+    CopyStatesToPrevious();
+    return;
+  }
+  for (int k = 0; k < touchedCount; ++k) circuit.previousState[touched[k]] = circuit.rows[touched[k]].state;
+  if (iteration == 0) {
+    for (int k = 0; k < changedAfterCopyCount; ++k) {
+      const int i = changedAfterCopy[k];
+      circuit.previousState[i] = circuit.rows[i].state;
+    }
+    changedAfterCopyCount = 0;
+  }
+}
 }  // namespace
 
 void Evaluate() {
   const int count = circuit.count;
   const int passes = (count % 2 == 0) ? count : count + 1;
-  BuildFanout(count);
-  MarkAllDirty(count);
+  StartEvaluation(count);
   for (int iteration = 0; iteration < count; ++iteration) {
     FastRelax(passes, count);
     bool captured = false;
-    for (int i = 0; i < count; ++i) {
+    for (int f = 0; f < cache.flipFlopCount; ++f) {
+      const int i = cache.flipFlops[f];
       const CircuitObject& o = circuit.rows[i];
-      if (o.type != FLIP_FLOP) continue;
       nextFlipFlopState[i] = o.state;
       const bool clockConnected = o.inputB >= 0 && o.inputB < count;
       if (clockConnected && !IsTrue(circuit.previousState[o.inputB]) && IsTrue(InputValue(o.inputB))) {
@@ -197,31 +290,41 @@ void Evaluate() {
         captured = true;
       }
     }
-    CopyStatesToPrevious();
-    for (int i = 0; i < count; ++i)
-      if (circuit.rows[i].type == FLIP_FLOP) SetState(i, nextFlipFlopState[i]);
+    CopyChangedStatesToPrevious(iteration);
+    for (int f = 0; f < cache.flipFlopCount; ++f) {
+      const int i = cache.flipFlops[f];
+      if (circuit.rows[i].state != nextFlipFlopState[i]) SetState(i, nextFlipFlopState[i]);
+    }
     if (!captured) break;
   }
   FastRelax(1, count);
+  FinishEvaluation();
 }
 
 bool TickClocks() {
   CopyStatesToPrevious();
+  changedAfterCopyCount = 0;
   bool any = false;
   for (int i = 0; i < circuit.count; ++i) {
     CircuitObject& o = circuit.rows[i];
     if (o.type != CLOCK) continue;
     o.state = static_cast<Truth>(~o.state);
+    changedAfterCopy[changedAfterCopyCount++] = static_cast<int16_t>(i);
     any = true;
   }
+  previousInSync = any;
   if (any) Evaluate();
   return any;
 }
 
 void ToggleButton(int i) {
   CopyStatesToPrevious();
-  if (i >= 0 && i < circuit.count)
+  changedAfterCopyCount = 0;
+  if (i >= 0 && i < circuit.count) {
     circuit.rows[i].state = static_cast<Truth>(~circuit.rows[i].state);
+    changedAfterCopy[changedAfterCopyCount++] = static_cast<int16_t>(i);
+  }
+  previousInSync = true;
   Evaluate();
 }
 

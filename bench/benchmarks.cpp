@@ -1,0 +1,199 @@
+// Benchmarks on fixed circuits that the benchmark builds itself, each at 500
+// rows. "Literal" variants run the plain evaluation (all passes, every row) so
+// the speed-up can be read off one run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "display/drawing.h"
+#include "io/circuit_file.h"
+#include "model/circuit.h"
+#include "model/logic.h"
+#include "platform/headless.h"
+#include "reference_logic.h"
+#include "shell/main_loop.h"
+#include "shell/program.h"
+#include "shell/services.h"
+#include "shell/shared_state.h"
+
+namespace vtx {
+namespace {
+
+HeadlessPlatform* quietMachine = nullptr;
+
+void Fresh() {
+  if (!quietMachine) {
+    quietMachine = new HeadlessPlatform(Script{}, 1 << 30);
+    quietMachine->echoBeeps = false;
+    quietMachine->echoConsole = false;
+  }
+  UsePlatform(quietMachine);
+  ResetProgramState();
+}
+
+int Add(int type, int a = -1, int b = -1, int x = 0, int y = 0, int16_t state = TRUE_VALUE) {
+  int i = circuit.count++;
+  circuit.rows[i] = {static_cast<int16_t>(type), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                     static_cast<int16_t>(a), static_cast<int16_t>(b), state, FALSE_VALUE};
+  return i;
+}
+
+void Settle() {
+  for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
+  Evaluate();
+}
+
+// (a) 500 gates in row order, each fed by the row before; (b) the same chain
+// with every gate fed by the row after it.
+void BuildChain(bool reverse) {
+  Fresh();
+  if (!reverse) {
+    Add(BUTTON, -1, -1, 0, 0, FALSE_VALUE);
+    for (int i = 1; i < MAX_OBJECTS; ++i) Add(i % 2 ? NOT : AND, i - 1, i - 1);
+  } else {
+    for (int i = 0; i < MAX_OBJECTS - 1; ++i) Add(i % 2 ? NOT : AND, i + 1, i + 1);
+    Add(BUTTON, -1, -1, 0, 0, FALSE_VALUE);
+  }
+  Settle();
+}
+int ChainButton(bool reverse) { return reverse ? MAX_OBJECTS - 1 : 0; }
+
+// (c) a ripple counter: one clock, `stages` flip-flops each fed back through a
+// NOT and clocked by the stage before, then filler gates up to `rows`.
+void BuildRippleCounter(int stages, int rows) {
+  Fresh();
+  int clock = Add(CLOCK, -1, -1, 0, 0, FALSE_VALUE);
+  int previous = clock;
+  for (int s = 0; s < stages; ++s) {
+    int ff = Add(FLIP_FLOP, -1, previous, 0, 0, FALSE_VALUE);
+    int inv = Add(NOT, ff);
+    circuit.rows[ff].inputA = static_cast<int16_t>(inv);
+    previous = inv;  // clocked through the NOT: the counter counts up
+  }
+  while (circuit.count < rows) Add(circuit.count % 2 ? AND : OR, circuit.count - 1, clock);
+  Settle();
+}
+
+// (d) inverting loops that never settle: rings of three NOTs.
+void BuildOscillators() {
+  Fresh();
+  while (circuit.count + 3 <= MAX_OBJECTS - 2) {
+    int base = circuit.count;
+    for (int k = 0; k < 3; ++k) Add(NOT, base + (k + 1) % 3);
+  }
+  Settle();
+}
+
+// (e) a full screen: 500 objects of every kind spread over the screen, 1000
+// wires, the grid and a selection box.
+void BuildFullScreen() {
+  Fresh();
+  const int types[] = {AND, OR, NAND, NOR, XOR, LATCH, FLIP_FLOP, NAND_DEMORGAN, NOR_DEMORGAN};
+  for (int i = 0; i < MAX_OBJECTS; ++i) {
+    int x = 8 + (i % 25) * 25, y = 20 + (i / 25) * 23;
+    int a = (i * 7 + 3) % MAX_OBJECTS, b = (i * 13 + 5) % MAX_OBJECTS;
+    Add(types[i % 9], a, b, x, y, i % 3 ? TRUE_VALUE : FALSE_VALUE);
+  }
+  shared.gridOn = TRUE_VALUE;
+  circuit.selectionBox = {100, 100, 400, 300};
+}
+
+void BM_a_RowOrderChain(benchmark::State& state) {
+  BuildChain(false);
+  for (auto _ : state) ToggleButton(ChainButton(false));
+}
+void BM_a_RowOrderChain_Literal(benchmark::State& state) {
+  BuildChain(false);
+  for (auto _ : state) reference::ToggleButton(ChainButton(false));
+}
+void BM_b_ReverseOrderChain(benchmark::State& state) {
+  BuildChain(true);
+  for (auto _ : state) ToggleButton(ChainButton(true));
+}
+void BM_b_ReverseOrderChain_Literal(benchmark::State& state) {
+  BuildChain(true);
+  for (auto _ : state) reference::ToggleButton(ChainButton(true));
+}
+void BM_c_RippleCounter16Tick(benchmark::State& state) {
+  BuildRippleCounter(16, MAX_OBJECTS);
+  for (auto _ : state) TickClocks();
+}
+void BM_c_RippleCounter16Tick_Literal(benchmark::State& state) {
+  BuildRippleCounter(16, MAX_OBJECTS);
+  for (auto _ : state) reference::TickClocks();
+}
+void BM_d_Oscillators(benchmark::State& state) {
+  BuildOscillators();
+  for (auto _ : state) Evaluate();
+}
+void BM_d_Oscillators_Literal(benchmark::State& state) {
+  BuildOscillators();
+  for (auto _ : state) reference::Evaluate();
+}
+void BM_e_RedrawAllFullScreen(benchmark::State& state) {
+  BuildFullScreen();
+  for (auto _ : state) RedrawAll();
+}
+
+std::string ScratchPath(const char* name) {
+  static std::string dir;
+  if (dir.empty()) {
+    char tmpl[] = "/tmp/voltarix-bench-XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  return dir + "/" + name;
+}
+
+void BM_f_SaveCircuit500(benchmark::State& state) {
+  BuildFullScreen();
+  const std::string path = ScratchPath("BENCH.VTX");
+  for (auto _ : state) SaveCircuit(path.c_str());
+}
+void BM_f_LoadCircuit500(benchmark::State& state) {
+  BuildFullScreen();
+  const std::string path = ScratchPath("BENCH.VTX");
+  SaveCircuit(path.c_str());
+  for (auto _ : state) LoadCircuit(path.c_str());
+}
+
+void BM_g_IdleMainLoopPass(benchmark::State& state) {
+  BuildRippleCounter(4, 200);
+  shared.clockPeriod = 0;  // nothing happens: no clock ticks either
+  StartMainLoop();
+  shared.clockPeriod = 0;
+  for (auto _ : state) MainLoopPass();
+}
+
+// 21 ripple stages toggled through TickClocks: items per second = toggles.
+void BM_RippleCounter21Throughput(benchmark::State& state) {
+  BuildRippleCounter(21, 1 + 2 * 21);
+  for (auto _ : state) TickClocks();
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_RippleCounter21Throughput_Literal(benchmark::State& state) {
+  BuildRippleCounter(21, 1 + 2 * 21);
+  for (auto _ : state) reference::TickClocks();
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_a_RowOrderChain);
+BENCHMARK(BM_a_RowOrderChain_Literal);
+BENCHMARK(BM_b_ReverseOrderChain);
+BENCHMARK(BM_b_ReverseOrderChain_Literal);
+BENCHMARK(BM_c_RippleCounter16Tick);
+BENCHMARK(BM_c_RippleCounter16Tick_Literal);
+BENCHMARK(BM_d_Oscillators);
+BENCHMARK(BM_d_Oscillators_Literal);
+BENCHMARK(BM_e_RedrawAllFullScreen);
+BENCHMARK(BM_f_SaveCircuit500);
+BENCHMARK(BM_f_LoadCircuit500);
+BENCHMARK(BM_g_IdleMainLoopPass);
+BENCHMARK(BM_RippleCounter21Throughput);
+BENCHMARK(BM_RippleCounter21Throughput_Literal);
+
+}  // namespace
+}  // namespace vtx
+
+BENCHMARK_MAIN();
