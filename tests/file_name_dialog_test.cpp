@@ -206,6 +206,23 @@ TEST_F(FileNameDialogTest, PressAndReleaseMustBeOnTheSameName) {
   EXPECT_EQ(Ask(Script().Click(NameX(2), NameY(2))), "(no answer)");
 }
 
+// Shift is the mouse button too; but a Shift held for a capital letter must
+// not choose the name under the pointer when it is let go.
+TEST_F(FileNameDialogTest, TypingWithShiftOverANameKeepsTheTypedName) {
+  MakeFiles({"ADDER.VTX"});
+  EXPECT_EQ(Ask(Script().Move(NameX(0), NameY(0)).ShiftDown().Key('M').ShiftUp().Type("y\r")), "My.VTX");
+  EXPECT_EQ(Ask(Script().Move(CLOSE_X + 7, CLOSE_Y + 6).ShiftDown().Key('Q').ShiftUp().Type("\r")), "Q.VTX");
+  // A Shift press and release alone is a click.
+  EXPECT_EQ(Ask(Script().Move(NameX(0), NameY(0)).ShiftDown().ShiftUp()), "ADDER.VTX");
+}
+
+TEST_F(FileNameDialogTest, CursorBlinksEveryTwentyRetraces) {
+  std::vector<char> seen;
+  auto look = [&] { seen.push_back(GlyphShown(TEXT_X, TEXT_Y, '_', 15) ? '_' : GlyphShown(TEXT_X, TEXT_Y, ' ', 15) ? 'b' : '?'); };
+  Ask(Script().Call(look).Wait(20).Call(look).Wait(24).Call(look).Key(KEY_ESC));
+  EXPECT_EQ(seen, (std::vector<char>{'_', 'b', '_'}));
+}
+
 TEST_F(FileNameDialogTest, CloseBoxCancelsOnReleaseInside) {
   bool pressedShown = false;
   EXPECT_EQ(Ask(Script()

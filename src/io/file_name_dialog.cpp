@@ -236,6 +236,19 @@ void TrackPointer() {
   }
 }
 
+// A Shift key counts as the mouse button, so typing a capital letter while
+// the pointer rests on a listed name is a press and release on it. A key
+// read while a press is held therefore ends that press without effect: it
+// was a Shift for typing, and must not swap the typed name for a listed one
+// (in "Save Circuit As" that would write over the listed file).
+void ForgetPress() {
+  dialog.pressedItem = -1;
+  if (dialog.closeArmed) {
+    dialog.closeArmed = false;
+    DrawCloseBox(false);
+  }
+}
+
 // Waits for a key with a blinking cursor in the cell where the next
 // character goes, one pass per retrace, while the pointer works on the list.
 KeyCode WaitForKey() {
@@ -245,6 +258,7 @@ KeyCode WaitForKey() {
     DrawInPlace(dialog.cursorChar);
     if (KeyWaiting()) {
       DrawInPlace(' ');
+      ForgetPress();
       return ReadKey();
     }
     WaitRetraces(1);
