@@ -117,7 +117,10 @@ TEST_F(FileNameDialogTest, KeysWaitingBeforeTheDialogAreTakenAsTyped) {
 }
 
 TEST_F(FileNameDialogTest, ListsCircuitFilesSortedDownTheColumns) {
-  MakeFiles({"ADDER.VTX", "4BIT.VTX", "ZED_1.VTX", "bIG.vtx", "notes.txt", "x.vtxx", ".hidden.vtx", "Vtx"});
+  // Left out: other extensions, hidden names (a result starting with "." is a
+  // cancel) and names longer than the 32 characters a result can carry.
+  MakeFiles({"ADDER.VTX", "4BIT.VTX", "ZED_1.VTX", "bIG.vtx", "notes.txt", "x.vtxx", ".hidden.vtx", "Vtx",
+             "AbcdefghijklmnopqrstuvwxyzAB.vtx", "AbcdefghijklmnopqrstuvwxyzABC.vtx"});
   std::vector<std::string> listed;
   Ask(Script()
           .Call([&] {
@@ -126,7 +129,7 @@ TEST_F(FileNameDialogTest, ListsCircuitFilesSortedDownTheColumns) {
           .Key(KEY_ESC));
   // The first character as the folder has it, the rest small; unsigned byte
   // order puts digits, then capitals, then small letters.
-  EXPECT_EQ(listed, (std::vector<std::string>{"4bit    ", "Adder   ", "Zed_1   ", "big     ", "        ",
+  EXPECT_EQ(listed, (std::vector<std::string>{"4bit    ", "Abcdefgh", "Adder   ", "Zed_1   ", "big     ",
                                               "        "}));
   DumpScreenOnFailure("file-list");
 }
@@ -176,6 +179,13 @@ TEST_F(FileNameDialogTest, ClickingANameGivesItsRealFileName) {
   EXPECT_EQ(Ask(Script().Click(NameX(3), NameY(3))), "zz.VtX");
   // Typed by hand, a name is what was typed; the file is matched at load.
   EXPECT_EQ(Ask(Script().Type("adder\r")), "adder.VTX");
+}
+
+TEST_F(FileNameDialogTest, ControlCharactersInANameShowAsQuestionMarks) {
+  MakeFiles({"x\ty\rz.vtx"});
+  std::string shown;
+  EXPECT_EQ(Ask(Script().Call([&] { shown = TextShown(72, 60, 8, 15); }).Click(NameX(0), NameY(0))), "x\ty\rz.vtx");
+  EXPECT_EQ(shown, "x?y?z   ");
 }
 
 TEST_F(FileNameDialogTest, NamesAlikeInTheirFirstEightCharactersOpenTheirOwnFiles) {
