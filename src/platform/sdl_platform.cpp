@@ -330,12 +330,23 @@ void SdlPlatform::Poll() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return;
   }
+  // A main-loop pass looks at the pointer, the buttons and the keys a few
+  // times between two retraces. Events are taken in at the retrace, so every
+  // look of one pass sees the same input: a press cannot slip in between the
+  // menu bar's look and the gesture's look of the same pass. Only a loop that
+  // keeps polling without waiting for a retrace takes events in here, waiting
+  // up to a millisecond for one so that it does not spin.
+  if (++pollsSinceRetrace <= QUIET_POLLS) return;
+  TakeEvents(1);
+  PresentIfDue();
+}
+
+void SdlPlatform::TakeEvents(int waitMilliseconds) {
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, 1)) {
+  if (waitMilliseconds > 0 ? SDL_WaitEventTimeout(&e, waitMilliseconds) : SDL_PollEvent(&e)) {
     HandleEvent(e);
     while (SDL_PollEvent(&e)) HandleEvent(e);
   }
-  PresentIfDue();
 }
 
 void SdlPlatform::HandleEvent(const SDL_Event& e) {
@@ -500,6 +511,9 @@ SdlPlatform::Clock::time_point SdlPlatform::RetraceStart(int64_t index) const {
 
 void SdlPlatform::WaitRetrace() {
   std::this_thread::sleep_until(RetraceStart(RetraceIndex(Clock::now()) + 1));
+  pollsSinceRetrace = 0;
+  if (!window) return;
+  TakeEvents(0);
   PresentIfDue();
 }
 

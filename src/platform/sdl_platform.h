@@ -81,6 +81,9 @@ class SdlPlatform : public Platform {
   void OpenWindow();
   void CloseWindow();
   void OpenSound();
+  // Handles the events that have arrived, waiting up to the given time for
+  // the first one.
+  void TakeEvents(int waitMilliseconds);
   void HandleEvent(const SDL_Event& e);
   void KeyDown(const SDL_Event& e);
   void KeyUp(const SDL_Event& e);
@@ -118,6 +121,10 @@ class SdlPlatform : public Platform {
   int64_t pressVisibleUntil = -1; // a reported press stays visible in this retrace
   bool lastButtons = false;       // last ButtonsHeld result, for the trace
   bool dropNextText = false;      // the text of the last key press is not its meaning
+  // Polls since the last retrace; past QUIET_POLLS the caller is a loop that
+  // polls without waiting, and Poll takes events in itself.
+  static constexpr int QUIET_POLLS = 16;
+  int pollsSinceRetrace = 0;
 
   static constexpr int KEY_QUEUE = 64;
   int keys[KEY_QUEUE] = {};

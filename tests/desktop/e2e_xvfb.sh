@@ -94,8 +94,9 @@ EOF
   fail "the scripted program failed: $(cat "$SCRATCH/reference/headless.err")"
 
 # The circuit both runs must leave: the AND wired from the button, the button
-# clicked to false (so the AND is false), the NOT placed at the release point.
-printf '3\r\n1\t96\t40\t1\t-1\t0\r\n4\t196\t92\t-1\t-1\t0\r\n3\t208\t32\t-1\t-1\t0\r\n' >"$SCRATCH/expected.vtx"
+# clicked to false (so the AND is false), the NOT placed at the release point
+# (adding a part does not evaluate, so it keeps the state true it starts with).
+printf '3\r\n1\t96\t40\t1\t-1\t0\r\n4\t196\t92\t-1\t-1\t0\r\n3\t208\t32\t-1\t-1\t-1\r\n' >"$SCRATCH/expected.vtx"
 cmp -s "$SCRATCH/reference/_BACKUP_.VTX" "$SCRATCH/expected.vtx" ||
   fail "the scripted program's backup differs: $(od -c "$SCRATCH/reference/_BACKUP_.VTX" | head)"
 
@@ -155,6 +156,27 @@ key() {
   settle "$TRACE"
 }
 
+# wire_colour_is green|red: every window pixel of the screen pixels (95, 60)
+# and (150, 72) has the colour, a clearly green or red one.
+wire_colour_is() {
+  local shot="$SCRATCH/wire.ppm" x y dx dy c r g b
+  "$IMPORT" -depth 8 -window "$WID" "$shot"
+  for xy in "95 60" "150 72"; do
+    read -r x y <<<"$xy"
+    for dx in $(seq 0 $((SCALE - 1))); do
+      for dy in $(seq 0 $((SCALE - 1))); do
+        c=$("$CONVERT" "$shot[1x1+$((OFF_X + x * SCALE + dx))+$((OFF_Y + y * SCALE + dy))]" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:-)
+        read -r r g b <<<"$c"
+        case $1 in
+          green) [ "$g" -gt $((r + 60)) ] && [ "$g" -gt $((b + 60)) ] || fail "pixel ($x,$y)+($dx,$dy) is $c, not green" ;;
+          red) [ "$r" -gt $((g + 60)) ] && [ "$r" -gt $((b + 60)) ] || fail "pixel ($x,$y)+($dx,$dy) is $c, not red" ;;
+        esac
+      done
+    done
+  done
+  echo "ok: the wire is $1 at (95,60) and (150,72), all $((SCALE * SCALE)) window pixels of each"
+}
+
 move 101 50
 key a 97
 move 201 100
@@ -164,8 +186,12 @@ press
 move 150 70
 move 204 100        # over the button
 release
+# The wire from the button (true) to the gate's input runs down x = 95 and
+# along y = 72: green now, red after the click.
+wire_colour_is green
 press               # click the button: it turns false
 release
+wire_colour_is red
 move 130 5          # on "Parts"
 press
 move 215 42         # the NOT row
@@ -188,17 +214,21 @@ echo "ok: the window shows the reference picture pixel for pixel"
 colours=$("$CONVERT" "$SCRATCH/shot640.png" -format %c histogram:info:- | wc -l)
 [ "$colours" -ge 3 ] || fail "the picture has only $colours colours"
 
-# A larger window: the same picture at the largest whole scale, centred on black.
-xdotool windowsize "$WID" 1400 1000
+# Another size: the largest whole scale that fits it (here 1), centred on
+# black. (Smaller than the screen, so that all of it can be captured.)
+xdotool windowsize "$WID" 1000 700
 wait_line "$TRACE" '^frame '
 settle "$TRACE"
 geometry
-[ "$WIN_W" -eq 1400 ] && [ "$OFF_X" -eq 60 ] && [ "$OFF_Y" -eq 20 ] || fail "resize: ${WIN_W}x$WIN_H offset $OFF_X,$OFF_Y"
+[ "$WIN_W" -eq 1000 ] && [ "$SCALE" -eq 1 ] && [ "$OFF_X" -eq 180 ] && [ "$OFF_Y" -eq 110 ] ||
+  fail "resized: ${WIN_W}x$WIN_H, scale $SCALE, offset $OFF_X,$OFF_Y"
 screen_matches || fail "after resizing, the window differs from the reference in $DIFFERENT pixels"
-border=$("$CONVERT" "$SCRATCH/shot.ppm" -crop 60x1000+0+0 +repage -format %c histogram:info:- | tr -d ' ')
-case $border in *"#000000"*) ;; *) fail "the border is not black: $border" ;; esac
-[ "$(printf '%s\n' "$border" | wc -l)" -eq 1 ] || fail "the border has more than black: $border"
-echo "ok: resized to 1400x1000, scale 2 centred with black borders"
+for strip in 180x700+0+0 180x700+820+0 640x110+180+0 640x110+180+590; do
+  border=$("$CONVERT" "$SCRATCH/shot.ppm" -crop "$strip" +repage -format %c histogram:info:- | tr -d ' ')
+  [ "$(printf '%s\n' "$border" | wc -l)" -eq 1 ] && case $border in *"#000000"*) true ;; *) false ;; esac ||
+    fail "the border $strip is not all black: $border"
+done
+echo "ok: resized to 1000x700: scale 1, centred, black borders"
 
 key Escape 27        # the save question
 key n 110            # no: the backup is written and the program ends

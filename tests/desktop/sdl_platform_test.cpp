@@ -211,7 +211,7 @@ class SdlPlatformTest : public ::testing::Test {
     Push(e);
   }
   std::vector<int> TakeAllKeys() {
-    platform->Poll();
+    platform->WaitRetrace();  // takes in the events that have arrived
     std::vector<int> keys;
     for (int k = platform->TakeKey(); k != 0; k = platform->TakeKey()) keys.push_back(k);
     return keys;
@@ -322,14 +322,15 @@ TEST_F(SdlPlatformTest, APressReleasedBeforeTheNextLookIsStillSeen) {
   EXPECT_FALSE(p.ButtonsHeld());
   PushButton(SDL_BUTTON_LEFT, true);
   PushButton(SDL_BUTTON_LEFT, false);
-  p.Poll();
+  p.WaitRetrace();
   EXPECT_TRUE(p.ButtonsHeld());
+  EXPECT_TRUE(p.ButtonsHeld());  // every look until the next retrace
   p.WaitRetrace();
   EXPECT_FALSE(p.ButtonsHeld());
   // The same with Shift.
   PushKeyDown(SDL_SCANCODE_RSHIFT, true);
   PushKeyDown(SDL_SCANCODE_RSHIFT, false);
-  p.Poll();
+  p.WaitRetrace();
   EXPECT_TRUE(p.ButtonsHeld());
   p.WaitRetrace();
   EXPECT_FALSE(p.ButtonsHeld());
@@ -339,18 +340,43 @@ TEST_F(SdlPlatformTest, APressReleasedBeforeTheNextLookIsStillSeen) {
   EXPECT_EQ(lines, (std::vector<std::string>{"buttons 1", "buttons 0", "buttons 1", "buttons 0"}));
 }
 
+TEST_F(SdlPlatformTest, OnePassBetweenRetracesSeesOneInputAndABusyLoopSeesItAll) {
+  SdlPlatform& p = Open();
+  p.WaitRetrace();
+  // Input that arrives during a main-loop pass (a few looks, then a retrace)
+  // waits for the retrace, so the looks of the pass agree.
+  PushButton(SDL_BUTTON_LEFT, true);
+  PushMotion(30, 40);
+  for (int i = 0; i < 5; ++i) {
+    p.Poll();
+    EXPECT_FALSE(p.ButtonsHeld());
+    EXPECT_EQ(p.PointerX(), 0);
+  }
+  p.WaitRetrace();
+  EXPECT_TRUE(p.ButtonsHeld());
+  EXPECT_EQ(p.PointerX(), 30);
+  // A loop that polls without waiting for a retrace still gets every event.
+  PushKey(SDL_SCANCODE_F1, SDLK_F1);
+  int key = 0;
+  for (int i = 0; i < 100 && key == 0; ++i) {
+    p.Poll();
+    key = p.TakeKey();
+  }
+  EXPECT_EQ(key, -59);
+}
+
 TEST_F(SdlPlatformTest, PointerPositionsAreScreenPixelsWhateverTheWindowSize) {
   SdlPlatform& p = Open();
   // Larger than twice the screen: scale 2, centred with 60 and 20 pixels of
   // border.
   SDL_SetWindowSize(window, 1400, 1000);
-  p.Poll();
+  p.WaitRetrace();
   PushMotion(60 + 2 * 101 + 1, 20 + 2 * 50);
-  p.Poll();
+  p.WaitRetrace();
   EXPECT_EQ(p.PointerX(), 101);
   EXPECT_EQ(p.PointerY(), 50);
   PushMotion(5, 995);  // in the border: held at the screen's edge
-  p.Poll();
+  p.WaitRetrace();
   EXPECT_EQ(p.PointerX(), 0);
   EXPECT_EQ(p.PointerY(), 479);
   p.WarpPointer(320, 240);
