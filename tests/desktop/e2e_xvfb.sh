@@ -165,7 +165,7 @@ wire_colour_is() {
     read -r x y <<<"$xy"
     for dx in $(seq 0 $((SCALE - 1))); do
       for dy in $(seq 0 $((SCALE - 1))); do
-        c=$("$CONVERT" "$shot[1x1+$((OFF_X + x * SCALE + dx))+$((OFF_Y + y * SCALE + dy))]" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:-)
+        c=$("$CONVERT" "${shot}[1x1+$((OFF_X + x * SCALE + dx))+$((OFF_Y + y * SCALE + dy))]" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:-)
         read -r r g b <<<"$c"
         case $1 in
           green) [ "$g" -gt $((r + 60)) ] && [ "$g" -gt $((b + 60)) ] || fail "pixel ($x,$y)+($dx,$dy) is $c, not green" ;;
@@ -243,7 +243,7 @@ echo "ok: Esc, n: exit status 0 and the expected _BACKUP_.VTX"
 mkdir -p "$SCRATCH/term"
 cp "$BMP" "$SCRATCH/term/"
 TRACE="$SCRATCH/trace2.txt"
-TRACE_POS=0
+TRACE_POS=0  # read by wait_line (xvfb_lib.sh)
 : >"$TRACE"
 (cd "$SCRATCH/term" && VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") >"$SCRATCH/term.out" 2>"$SCRATCH/term.err" &
 APP_PID=$!
