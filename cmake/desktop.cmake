@@ -34,7 +34,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/voltarix.desktop DESTINATION share
 if(EXISTS ${PROJECT_SOURCE_DIR}/assets/voltarix.png)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/voltarix.png DESTINATION share/icons/hicolor/64x64/apps)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/voltarix.6 DESTINATION share/man/man6)
+# Manual pages are installed compressed.
+find_program(VOLTARIX_GZIP gzip)
+if(VOLTARIX_GZIP)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/voltarix.6.gz
+    COMMAND ${VOLTARIX_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/voltarix.6 > ${CMAKE_CURRENT_BINARY_DIR}/voltarix.6.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/voltarix.6)
+  add_custom_target(voltarix_man ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/voltarix.6.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/voltarix.6.gz DESTINATION share/man/man6)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/voltarix.6 DESTINATION share/man/man6)
+endif()
 
 # ---- Debian package (cpack -G DEB in the build folder) -------------------
 # The package installs exactly where the program was built to look, so build
@@ -44,9 +54,8 @@ set(CPACK_PACKAGE_VENDOR "Voltarix developers")
 set(CPACK_PACKAGE_CONTACT "Voltarix developers <voltarix@localhost>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive simulator of small digital logic circuits")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Voltarix places gates, flip-flops, latches, buttons and clocks on one screen, "
-    "wires them with the mouse and shows every logic level live: green is true, red is false.")
+set(CPACK_PACKAGE_DESCRIPTION "Voltarix places gates, flip-flops, latches, buttons and clocks on one \
+screen, wires them with the mouse and shows every logic level live: green is true, red is false.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
