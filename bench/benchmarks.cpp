@@ -17,6 +17,7 @@
 #include "shell/program.h"
 #include "shell/services.h"
 #include "shell/shared_state.h"
+#include "shell/startup.h"
 
 namespace vtx {
 namespace {
@@ -166,6 +167,29 @@ void BM_g_IdleMainLoopPass(benchmark::State& state) {
   for (auto _ : state) MainLoopPass();
 }
 
+// Start-up with a 500-row circuit on the command line, up to and including
+// the first shown frame; the script's only key (Esc) then ends the program,
+// which writes the backup, so the figure is an upper bound.
+void BM_StartUpWith500RowsToFirstFrameAndExit(benchmark::State& state) {
+  BuildFullScreen();
+  const std::string path = ScratchPath("START.VTX");
+  SaveCircuit(path.c_str());
+  const std::string here = ScratchPath("");
+  char old[4096];
+  if (!getcwd(old, sizeof old)) return;
+  if (chdir(here.c_str()) != 0) return;
+  std::string exe = "/proc/self/exe", arg = path;
+  char* argv[] = {exe.data(), arg.data()};
+  for (auto _ : state) {
+    Script script;
+    script.Key(27);
+    HeadlessPlatform machine(script, 10);
+    machine.echoBeeps = machine.echoConsole = false;
+    if (RunProgram(2, argv, machine) != 0) state.SkipWithError("the program did not end normally");
+  }
+  if (chdir(old) != 0) state.SkipWithError("cannot go back");
+}
+
 // 21 ripple stages toggled through TickClocks: items per second = toggles.
 void BM_RippleCounter21Throughput(benchmark::State& state) {
   BuildRippleCounter(21, 1 + 2 * 21);
@@ -190,6 +214,7 @@ BENCHMARK(BM_e_RedrawAllFullScreen);
 BENCHMARK(BM_f_SaveCircuit500);
 BENCHMARK(BM_f_LoadCircuit500);
 BENCHMARK(BM_g_IdleMainLoopPass);
+BENCHMARK(BM_StartUpWith500RowsToFirstFrameAndExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RippleCounter21Throughput);
 BENCHMARK(BM_RippleCounter21Throughput_Literal);
 

@@ -46,8 +46,6 @@ void ResetScreen() {
   UpdateViewPage();
 }
 
-int PageValue(Colour colour, int page) { return page == PAGE_A ? (colour & 3) : ((colour >> 2) & 3); }
-
 int PageValueAt(int page, int x, int y) { return screen.pages[page][y * SCREEN_WIDTH + x]; }
 
 int ShownValue(int x, int y) { return PageValueAt(screen.shownPage, x, y); }
@@ -88,18 +86,20 @@ void InitScreen() {
   SetTextColours(0, 15);
 }
 
-// Pixels are written at once; FlushPixels stays a valid call so callers keep
-// the batching rhythm of a planar display without its cost here.
-void PlotPixel(int x, int y, Colour colour) {
-  if (x < 0 || x > 639 || y < 0 || y > 479) return;
-  uint8_t value = static_cast<uint8_t>(PageValue(colour, screen.drawingPage));
-  uint8_t& pixel = screen.pages[screen.drawingPage][y * SCREEN_WIDTH + x];
-  if (pixel == value) return;
-  pixel = value;
+void FlushPixels() {}
+
+namespace {
+// Pixels x0..x1 of row y in the colour, clipped to the screen.
+void SolidRun(int x0, int x1, int y, Colour colour) {
+  if (y < 0 || y > 479) return;
+  if (x0 < 0) x0 = 0;
+  if (x1 > 639) x1 = 639;
+  if (x0 > x1) return;
+  const uint8_t value = static_cast<uint8_t>(PageValue(colour, screen.drawingPage));
+  std::memset(&screen.pages[screen.drawingPage][y * SCREEN_WIDTH + x0], value, x1 - x0 + 1);
   if (screen.drawingPage == screen.shownPage) TouchView();
 }
-
-void FlushPixels() {}
+}  // namespace
 
 void MoveTo(int x, int y) {
   screen.penX = static_cast<int16_t>(x);
@@ -114,6 +114,11 @@ void LineTo(int x, int y, LineStyle style) {
   int pattern = style >> 8;
   Colour colour = static_cast<Colour>(style & 0xFF);
   int mask = 0x80;
+  if (pattern == 0) {  // solid: the common case of every wire, written a run at a time
+    SolidRun(x0, x1, y0, colour);
+    for (int Y = y0; Y <= y1; ++Y) PlotPixel(x0, Y, colour);
+    return;
+  }
   for (int X = x0; X <= x1; ++X) {
     if ((mask & pattern) == 0) PlotPixel(X, y0, colour);
     mask >>= 1;

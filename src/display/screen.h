@@ -29,7 +29,7 @@ extern const uint8_t PALETTE_REGISTERS[17];
 
 void ResetScreen();
 void InitScreen();
-void PlotPixel(int x, int y, Colour colour);
+inline void PlotPixel(int x, int y, Colour colour);
 void FlushPixels();
 void MoveTo(int x, int y);
 void LineTo(int x, int y, LineStyle style);
@@ -40,7 +40,7 @@ void BeginFrame();
 void ShowFrame();
 
 // The page value colour v stores on a page: bits 0-1 on page A, bits 2-3 on B.
-int PageValue(Colour colour, int page);
+inline int PageValue(Colour colour, int page) { return page == PAGE_A ? (colour & 3) : ((colour >> 2) & 3); }
 // The page value of a pixel of the shown page (tests and the printer read it).
 int ShownValue(int x, int y);
 int PageValueAt(int page, int x, int y);
@@ -52,5 +52,17 @@ void UpdatePointerView();
 void SetViewPointerShape(const uint16_t shape[32], int hotX, int hotY);
 // Marks the shown picture changed (for platforms that present on change).
 void TouchView();
+
+// Pixels are written at once; FlushPixels stays a valid call so callers keep
+// the batching rhythm of a planar display without its cost here. Inline:
+// every picture, character and wire goes through here.
+inline void PlotPixel(int x, int y, Colour colour) {
+  if (static_cast<unsigned>(x) > 639u || static_cast<unsigned>(y) > 479u) return;
+  const uint8_t value = static_cast<uint8_t>(PageValue(colour, screen.drawingPage));
+  uint8_t& pixel = screen.pages[screen.drawingPage][y * SCREEN_WIDTH + x];
+  if (pixel == value) return;
+  pixel = value;
+  if (screen.drawingPage == screen.shownPage) TouchView();
+}
 
 }  // namespace vtx
