@@ -178,7 +178,12 @@ void BM_StartUpWith500RowsToFirstFrameAndExit(benchmark::State& state) {
   char old[4096];
   if (!getcwd(old, sizeof old)) return;
   if (chdir(here.c_str()) != 0) return;
-  std::string exe = "/proc/self/exe", arg = path;
+  // The real path of the benchmark, so the artwork is found beside it.
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = '\0';
+  std::string exe = self, arg = path;
   char* argv[] = {exe.data(), arg.data()};
   for (auto _ : state) {
     Script script;
