@@ -7,30 +7,6 @@
 
 namespace vtx {
 
-void ComposeFrame(const ScreenView& view, int px, int py, uint32_t* rgb) {
-  constexpr int W = ScreenView::WIDTH, H = ScreenView::HEIGHT;
-  for (int i = 0; i < W * H; ++i) rgb[i] = view.shownPage ? view.colours[view.shownPage[i] & 3] : 0;
-  if (!view.pointerVisible || !view.shownPage) return;
-  // The pointer works on pixel values, as on the display: AND then XOR the
-  // 4-bit value, then show it through the colours. Values 0..3 map to the
-  // page values; the XOR with 15 of colour 15 gives colour 0 over colour 15.
-  const int left = px - view.hotX, top = py - view.hotY;
-  for (int r = 0; r < 16; ++r) {
-    int y = top + r;
-    if (y < 0 || y >= H) continue;
-    for (int k = 0; k < 16; ++k) {
-      int x = left + k;
-      if (x < 0 || x >= W) continue;
-      uint16_t bit = static_cast<uint16_t>(0x8000 >> k);
-      int value = view.shownPage[y * W + x] * 5;  // page value p shows colour 5p
-      if (!(view.cursorMasks[r] & bit)) value = 0;
-      if (view.cursorMasks[16 + r] & bit) value ^= 15;
-      int p = value == 15 ? 3 : value == 10 ? 2 : value == 5 ? 1 : 0;
-      rgb[y * W + x] = view.colours[p];
-    }
-  }
-}
-
 bool WritePng(const std::string& path, const uint32_t* rgb, int width, int height, int scale) {
   if (scale < 1) scale = 1;
   std::FILE* f = std::fopen(path.c_str(), "wb");
