@@ -1,5 +1,6 @@
 #include "display/drawing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -493,40 +494,45 @@ TEST_F(DrawingTest, DISABLED_WriteScreenshot) {
   LoadArtwork();
   InitScreen();
 
-  const int on = Add(BUTTON, -1, -1, 40, 60, TRUE_VALUE);
-  const int off = Add(BUTTON, -1, -1, 40, 140, FALSE_VALUE);
-  const int clock = Add(CLOCK, -1, -1, 40, 220, TRUE_VALUE);
-  const int andGate = Add(AND, on, off, 140, 92, FALSE_VALUE);
-  const int orGate = Add(OR, on, off, 140, 140, TRUE_VALUE);
-  const int xorGate = Add(XOR, andGate, orGate, 240, 112, TRUE_VALUE);
-  const int nand = Add(NAND, on, orGate, 240, 172, FALSE_VALUE);
-  const int ff = Add(FLIP_FLOP, xorGate, clock, 360, 140, TRUE_VALUE);
-  const int latch = Add(LATCH, nand, clock, 360, 220, FALSE_VALUE);
-  const int node = Add(NODE, ff, -1, 460, 148, TRUE_VALUE);
-  Add(TERMINAL, node, -1, 540, 148, TRUE_VALUE);
-  Add(TERMINAL, latch, -1, 540, 228, FALSE_VALUE);
-  const int nor = Add(NOR_DEMORGAN, off, latch, 240, 300, TRUE_VALUE);
-  const int inv = Add(NOT, nor, -1, 140, 360, FALSE_VALUE);  // fed from its right: the loop route
-  const int nandD = Add(NAND_DEMORGAN, inv, off, 360, 340, TRUE_VALUE);
-  Add(NOT_DEMORGAN, nandD, -1, 460, 340, FALSE_VALUE);
-  Add(NOR, ff, nandD, 460, 400, FALSE_VALUE);
-  const int label = Add(LABEL, 0, 0, 40, 40, 0);
-  const uint8_t text[6] = {'I', 'n', 'p', 'u', 't', 's'};
-  SetLabelText(circuit.rows[label], text);
-  const int label2 = Add(LABEL, 0, 0, 532, 132, 0);
-  const uint8_t text2[6] = {'Q', ' ', 'o', 'u', 't', 0};
-  SetLabelText(circuit.rows[label2], text2);
-  circuit.selectionBox = {352, 132, 392, 248};
+  auto label = [](int x, int y, const char* text) {
+    uint8_t bytes[6] = {};
+    std::memcpy(bytes, text, std::min<size_t>(6, std::strlen(text)));
+    SetLabelText(circuit.rows[Add(LABEL, 0, 0, x, y, 0)], bytes);
+  };
+  // A half adder on two buttons, and a flip-flop clocked from a clock whose
+  // data input loops back from the sum (the wire that runs to the left).
+  label(36, 44, "Inputs");
+  const int a = Add(BUTTON, -1, -1, 40, 64, TRUE_VALUE);
+  const int b = Add(BUTTON, -1, -1, 40, 124, FALSE_VALUE);
+  const int sum = Add(XOR, a, b, 160, 84, TRUE_VALUE);
+  const int carry = Add(AND, a, b, 160, 144, FALSE_VALUE);
+  Add(TERMINAL, sum, -1, 300, 84, TRUE_VALUE);
+  Add(TERMINAL, carry, -1, 300, 144, FALSE_VALUE);
+  label(328, 86, "Sum");
+  label(328, 146, "Carry");
+  const int clock = Add(CLOCK, -1, -1, 40, 264, TRUE_VALUE);
+  const int ff = Add(FLIP_FLOP, sum, clock, 160, 264, TRUE_VALUE);
+  const int inv = Add(NOT, ff, -1, 240, 264, FALSE_VALUE);
+  const int node = Add(NODE, ff, -1, 236, 316, TRUE_VALUE);
+  const int nand = Add(NAND, inv, node, 320, 264, TRUE_VALUE);
+  Add(TERMINAL, nand, -1, 420, 264, TRUE_VALUE);
+  label(448, 266, "Q");
+  const int latch = Add(LATCH, nand, clock, 480, 340, TRUE_VALUE);
+  const int nor = Add(NOR_DEMORGAN, b, inv, 160, 400, FALSE_VALUE);
+  const int nandD = Add(NAND_DEMORGAN, nor, latch, 560, 400, TRUE_VALUE);
+  Add(NOT_DEMORGAN, nandD, -1, 360, 440, FALSE_VALUE);
+  label(480, 320, "Latch");
+  circuit.selectionBox = {152, 256, 196, 292};
   shared.gridOn = TRUE_VALUE;
   Name("ADDER.VTX");
-  SetPointerPosition(300, 250);
+  SetPointerPosition(212, 196);
   SetPointerShape(artwork.arrowCursor, 0, 0);
   RedrawAll();
   ShowPointer(true);
   UpdatePointerView();
 
   std::vector<uint32_t> rgb(640 * 480);
-  ComposeFrame(screen.view, 300, 250, rgb.data());
+  ComposeFrame(screen.view, 212, 196, rgb.data());
   std::filesystem::create_directories(source + "/docs");
   ASSERT_TRUE(WritePng(source + "/docs/screenshot.png", rgb.data(), 640, 480, 2));
 }
