@@ -488,12 +488,28 @@ TEST_F(SdlPlatformTest, BeepIsA398HzSquareWaveOf55Milliseconds) {
   p.Beep();
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(took, 0.055);
-  // Let the disk driver write the samples out, then close it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  platform.reset();
-  std::ifstream in(dir + "/sound.raw", std::ios::binary);
+  // The disk driver writes the samples out in real time (silence when there
+  // are none): wait until the tone and some silence after it are in the file.
+  auto readSamples = [&] {
+    std::ifstream in(dir + "/sound.raw", std::ios::binary);
+    std::vector<int16_t> all;
+    for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) all.push_back(s);
+    return all;
+  };
   std::vector<int16_t> samples;
-  for (int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) samples.push_back(s);
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    samples = readSamples();
+    size_t lastSound = samples.size();
+    for (size_t i = samples.size(); i-- > 0;)
+      if (samples[i] != 0) {
+        lastSound = i;
+        break;
+      }
+    if (lastSound < samples.size() && samples.size() - lastSound > 4096) break;
+  }
+  platform.reset();
   size_t first = 0, last = 0;
   bool any = false;
   for (size_t i = 0; i < samples.size(); ++i)
