@@ -43,7 +43,7 @@ void PrepareArtwork() {
   Image& box = artwork.closeBoxPressedImage;
   box.width = 15;
   box.height = 13;
-  for (int i = 0; i < 15 * 13; ++i) box.pixels[i] = (i % 4 == 0) ? 10 : 5;
+  for (int i = 0; i < 15 * 13; ++i) box.pixels[i] = (i % 4 == 0) ? 0 : 5;
 }
 
 // The lines of a program text, split at CR LF, the bit-7 mark removed.
@@ -157,7 +157,13 @@ TEST_F(HelpAboutTest, AClickShowsThePressedCloseBoxUntilRelease) {
     const int bx = w.geometry.CloseBoxX(), by = w.geometry.CloseBoxY();
     bool returned = false;
     Script s;
-    s.Wait(4).Call([&] { EXPECT_FALSE(ImageShown(bx, by, artwork.closeBoxPressedImage)) << w.name; });
+    s.Wait(4).Call([&] {
+      EXPECT_FALSE(ImageShown(bx, by, artwork.closeBoxPressedImage)) << w.name;
+      // Colour 10 under the box: the pressed picture is drawn whole, its
+      // colour-0 pixels included.
+      for (int y = by; y < by + 13; ++y)
+        for (int x = bx; x < bx + 15; ++x) PlotPixel(x, y, 10);
+    });
     s.Move(10, 470).Down().Wait(10);  // anywhere, outside the window too
     s.Call([&] {
       EXPECT_FALSE(returned);
