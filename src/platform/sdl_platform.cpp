@@ -1,6 +1,8 @@
 #include "platform/sdl_platform.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -300,8 +302,36 @@ void SdlPlatform::CloseWindow() {
   window = nullptr;
 }
 
+namespace {
+// Sends standard error to /dev/null while it lives.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved = -1;
+};
+}  // namespace
+
 void SdlPlatform::OpenSound() {
   if (audioDevice) return;
+  // A machine without sound is normal here (beeps become silent waits), but
+  // ALSA tells of a missing card on standard error at length.
+  QuietStandardError quiet;
   // On its own, so that a machine without sound still gets its window.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{}, have{};
