@@ -350,6 +350,18 @@ TEST_F(ArtworkTest, LookupPrefersTheCurrentDirectoryThenTheExecutablesFolder) {
   EXPECT_EQ(FindArtworkFile(), "VOLTARIX.BMP");
 }
 
+TEST_F(ArtworkTest, AProgramStartedThroughALinkFindsTheArtworkBesideTheRealOne) {
+  fs::create_directories(scratch + "/real");
+  fs::create_directories(scratch + "/links");
+  fs::create_directories(scratch + "/work");
+  WriteFileBytes(scratch + "/real/voltarix", "program");
+  WriteFileBytes(scratch + "/real/VOLTARIX.BMP", "x");
+  fs::create_symlink(scratch + "/real/voltarix", scratch + "/links/voltarix");
+  SetExecutablePath((scratch + "/links/voltarix").c_str());
+  ASSERT_EQ(chdir("work"), 0);
+  EXPECT_EQ(fs::canonical(FindArtworkFile()), fs::canonical(scratch + "/real/VOLTARIX.BMP"));
+}
+
 TEST_F(ArtworkTest, ABareProgramNameIsLookedUpThroughProc) {
   // argv[0] without a folder came through PATH: the running executable's
   // folder is used instead.

@@ -52,8 +52,11 @@ void SetExecutablePath(const char* argv0) {
   executablePath.clear();
   // A bare name was found through PATH: only /proc knows where it lives.
   if (argv0 == nullptr || std::string(argv0).find('/') == std::string::npos) return;
+  // Through a symbolic link (a launcher in ~/bin) the artwork lies beside
+  // the real program, not beside the link.
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(argv0, ec);
+  std::filesystem::path p = std::filesystem::canonical(argv0, ec);
+  if (ec) p = std::filesystem::absolute(argv0, ec);
   if (!ec) executablePath = p.string();
 }
 
