@@ -21,12 +21,12 @@ constexpr int LIST_MAX = 200;         // entries read from the folder
 constexpr int COLUMN_ROWS = 19;       // names in one column
 constexpr int SHOWN_MAX = 6 * COLUMN_ROWS;
 constexpr int ENTRY_CHARS = 8;        // characters shown of a name
-constexpr int LINE_MAX = FILE_NAME_RESULT_MAX;
+constexpr int LINE_CHARS = FILE_NAME_RESULT_MAX;
 constexpr char DEFAULT_EXTENSION[] = ".VTX";
 constexpr int EXTENSION_LENGTH = sizeof DEFAULT_EXTENSION - 1;
 // A line without a full stop gets the extension appended, so it may hold only
 // as many characters as leave room for all of it.
-constexpr int LINE_MAX_WITHOUT_DOT = LINE_MAX - EXTENSION_LENGTH;
+constexpr int LINE_MAX_WITHOUT_DOT = LINE_CHARS - EXTENSION_LENGTH;
 
 constexpr int LIST_X = 72, LIST_Y = 60, CELL_X = 66, CELL_WIDTH = 60, CELL_HEIGHT = 12;
 constexpr int PROMPT_X = 78, TEXT_X = 150, TEXT_Y = 296;
@@ -50,7 +50,7 @@ struct FileDialogState {
   int16_t order[LIST_MAX];  // sorting moves these, not the entries
   int count;
 
-  char line[LINE_MAX + 1];
+  char line[LINE_CHARS + 1];
   int lineLength;
 
   // Pointer gestures, kept across keys: a press may span several of them.
@@ -276,7 +276,7 @@ bool LineHasDot() { return std::memchr(dialog.line, '.', dialog.lineLength) != n
 // stop in it, only as many as leave room for the whole default extension,
 // so a name is never cut into another one (".VT", ".V") to fit the result.
 bool LineTakes(KeyCode key) {
-  if (key < 32 || key > 126 || dialog.lineLength >= LINE_MAX) return false;
+  if (key < 32 || key > 126 || dialog.lineLength >= LINE_CHARS) return false;
   return key == '.' || dialog.lineLength < LINE_MAX_WITHOUT_DOT || LineHasDot();
 }
 
