@@ -54,6 +54,8 @@ fail() {
 
 private_home
 export SDL_AUDIODRIVER=dummy
+# For sanitizer builds: what the system libraries under SDL leak is not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 
 # ---- Without any display: a message and status 1, no crash ----------------
 set +e
