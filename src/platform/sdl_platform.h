@@ -1,6 +1,8 @@
 // The desktop machine: an SDL2 window showing the 640x480 screen scaled by a
 // whole number, with the program's own pointer drawn over it; keys turned
 // into KeyCodes; a steady 60 Hz retrace clock; the beep through SDL audio.
+// Input is taken in at each retrace, so that the looks of one main-loop pass
+// agree; a loop that polls without waiting takes it in at every poll.
 //
 // An optional trace file (environment variable VOLTARIX_TRACE) gets one line
 // for each event a test may wait for, flushed at once:
