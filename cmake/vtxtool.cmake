@@ -1,0 +1,24 @@
+# vtxtool: circuits from the command line (render, table, trace, check,
+# decode-print), built on the program's core. Included after the test target
+# so that the tests can link the tool's library parts.
+
+file(GLOB VTXTOOL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/vtxtool/*.cpp)
+list(FILTER VTXTOOL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(vtxtool_lib STATIC ${VTXTOOL_SOURCES})
+target_include_directories(vtxtool_lib PUBLIC ${PROJECT_SOURCE_DIR}/tools/vtxtool)
+target_link_libraries(vtxtool_lib PUBLIC voltarix_core)
+
+add_executable(vtxtool ${PROJECT_SOURCE_DIR}/tools/vtxtool/main.cpp)
+target_link_libraries(vtxtool PRIVATE vtxtool_lib)
+# The tool finds VOLTARIX.BMP beside itself, like the program.
+if(TARGET artwork_copy)
+  add_dependencies(vtxtool artwork_copy)
+endif()
+
+if(TARGET voltarix_tests)
+  target_link_libraries(voltarix_tests PRIVATE vtxtool_lib)
+endif()
+
+enable_testing()
+add_test(NAME vtxtool_end_to_end
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,100 @@
+// vtxtool trace: what the terminals do as the clocks run.
+#include <cstdio>
+
+#include "platform/png_writer.h"
+#include "vtxtool.h"
+
+namespace vtx::tool {
+
+namespace {
+const char* const HELP =
+    "usage: vtxtool trace FILE.VTX --ticks N [--all] [--final] [--png OUT.png]\n"
+    "                     [--format text|csv|markdown] [--scale N]\n"
+    "\n"
+    "Runs the clocks: each tick toggles every CLOCK once and settles the circuit,\n"
+    "as the program does when a clock period runs out (so a rising edge comes\n"
+    "every second tick). Prints the TERMINALs at tick 0 (the circuit as loaded)\n"
+    "and after each tick. Buttons keep the states saved in the file.\n"
+    "\n"
+    "  --ticks N    how many clock toggles to run (0 to 10^12)\n"
+    "  --all        also the CLOCKs (first) and the FLIP_FLOPs and LATCHes (last)\n"
+    "  --final      print only the header and the state after the last tick\n"
+    "  --png FILE   also draw a timing diagram (at most the first 512 ticks)\n"
+    "  --scale N    the diagram's pixels as N x N (1 to 8; default 2)\n"
+    "  --format F   text (default), csv (the form vtxtool check reads) or markdown\n"
+    "\n"
+    "Signals are named as in vtxtool table; clocks like buttons (CLK1 ...),\n"
+    "flip-flops and latches like terminals (FF1 ..., L1 ...).\n"
+    "Exit status: 0 done, 2 bad usage, an unreadable or malformed file, or no\n"
+    "picture written.\n";
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+int TraceCommand(const std::vector<std::string>& args) {
+  Options options("trace",
+                  {{"--ticks", true}, {"--all", false}, {"--final", false}, {"--png", true}, {"--scale", true},
+                   {"--format", true}},
+                  args);
+  if (options.Help()) {
+    std::fputs(HELP, stdout);
+    return STATUS_OK;
+  }
+  if (options.Positionals().empty()) options.Usage("no circuit file given");
+  if (options.Positionals().size() > 1) options.Usage("one circuit file at a time");
+  if (!options.Has("--ticks")) options.Usage("how many ticks? (--ticks N)");
+  const uint64_t ticks = static_cast<uint64_t>(options.Number("--ticks", 0, 0, 1000000000000LL));
+  const int scale = static_cast<int>(options.Number("--scale", 2, 1, 8));
+  const std::string png = options.Value("--png");
+  if (options.Has("--png") && png.empty()) options.Usage("--png needs a file name");
+  if (options.Has("--scale") && png.empty()) options.Usage("--scale is for the diagram (--png OUT.png)");
+  Format format;
+  try {
+    format = ParseFormat(options.Value("--format", "text"));
+  } catch (const Failure& f) {
+    options.Usage(f.message);
+  }
+  const bool final = options.Has("--final");
+  const std::string& path = options.Positionals()[0];
+
+  OpenCircuit(path, {.artwork = !png.empty()});
+  const std::vector<Signal> signals = TraceSignals(FindSignals(), options.Has("--all"));
+  if (signals.empty())
+    std::fprintf(stderr, "vtxtool trace: %s has no TERMINAL%s\n", path.c_str(),
+                 options.Has("--all") ? ", CLOCK, FLIP_FLOP or LATCH" : " (--all adds clocks and memories)");
+
+  std::vector<std::string> headers = {"tick"};
+  for (const Signal& s : signals) headers.push_back(s.name);
+  TableWriter writer(stdout, format, headers, 1, {std::to_string(ticks).size()});
+  writer.Header();
+
+  TraceRecording recording;
+  recording.title = BaseName(path);
+  recording.signals = signals;
+  recording.totalTicks = ticks;
+  std::vector<std::string> cells(headers.size());
+  const bool clocked = RunTrace(signals, ticks, [&](uint64_t tick, const std::vector<uint8_t>& values) {
+    if (!final || tick == ticks) {
+      cells[0] = std::to_string(tick);
+      for (size_t i = 0; i < values.size(); ++i) cells[i + 1].assign(1, values[i] ? '1' : '0');
+      writer.Row(cells);
+    }
+    if (!png.empty() && tick <= MAX_DIAGRAM_TICKS) recording.samples.push_back(values);
+    return true;
+  });
+  if (!clocked && ticks > 0)
+    std::fprintf(stderr, "vtxtool trace: %s has no CLOCK: nothing changes from tick to tick\n", path.c_str());
+
+  if (!png.empty()) {
+    std::fflush(stdout);
+    const Picture picture = DrawTimingDiagram(recording);
+    if (!WritePng(png, picture.rgb.data(), picture.width, picture.height, scale))
+      throw Failure{STATUS_BAD_INPUT, "vtxtool trace: cannot write " + png};
+  }
+  return STATUS_OK;
+}
+
+}  // namespace vtx::tool

@@ -1,0 +1,228 @@
+// Expected tables: what a teacher or a script says a circuit must do, as a
+// small CSV file, and the comparison of the loaded circuit with it.
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "vtxtool.h"
+
+namespace vtx::tool {
+
+namespace {
+
+std::string Strip(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// Splits one line at `separator`, honouring double quotes as spreadsheets
+// write them.
+std::vector<std::string> SplitFields(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false, wasQuoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"' && Strip(field).empty()) {
+      quoted = wasQuoted = true;
+      field.clear();
+    } else if (c == separator) {
+      fields.push_back(wasQuoted ? field : Strip(field));
+      field.clear();
+      wasQuoted = false;
+    } else if (!(wasQuoted && (c == ' ' || c == '\t'))) {
+      field += c;
+    }
+  }
+  fields.push_back(wasQuoted ? field : Strip(field));
+  return fields;
+}
+
+std::string JoinNames(const std::vector<Signal>& signals) {
+  if (signals.empty()) return "none";
+  std::string out;
+  for (const Signal& s : signals) out += (out.empty() ? "" : ", ") + s.name;
+  return out;
+}
+
+const Signal* FindByName(const std::vector<Signal>& signals, const std::string& name) {
+  for (const Signal& s : signals)
+    if (SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+std::string Where(const ExpectedTable& expected, int line) {
+  return "(" + expected.path + " line " + std::to_string(line) + ")";
+}
+
+std::string CompareTruthTable(const ExpectedTable& expected) {
+  const CircuitSignals signals = FindSignals();
+  // Which expected column is which input or output of the circuit.
+  std::vector<int> inputOf(expected.columns.size(), -1), outputOf(expected.columns.size(), -1);
+  std::vector<bool> inputListed(signals.buttons.size(), false);
+  for (size_t c = 0; c < expected.columns.size(); ++c) {
+    const std::string& name = expected.columns[c];
+    for (size_t k = 0; k < signals.buttons.size(); ++k)
+      if (SameName(signals.buttons[k].name, name)) inputOf[c] = static_cast<int>(k), inputListed[k] = true;
+    for (size_t k = 0; k < signals.terminals.size(); ++k)
+      if (SameName(signals.terminals[k].name, name)) outputOf[c] = static_cast<int>(k);
+    if (inputOf[c] < 0 && outputOf[c] < 0)
+      return "no input or output named " + name + " (inputs: " + JoinNames(signals.buttons) +
+             "; outputs: " + JoinNames(signals.terminals) + ")";
+  }
+  for (size_t k = 0; k < signals.buttons.size(); ++k)
+    if (!inputListed[k])
+      return "input " + signals.buttons[k].name + " is not in " + expected.path + " (inputs: " +
+             JoinNames(signals.buttons) + ")";
+
+  for (const ExpectedTable::Row& row : expected.rows)
+    for (size_t c = 0; c < expected.columns.size(); ++c)
+      if (inputOf[c] >= 0 && row.values[c] < 0)
+        throw Failure{STATUS_BAD_INPUT, expected.path + ":" + std::to_string(row.line) + ": input " +
+                                            expected.columns[c] + " must be 0 or 1, not x"};
+
+  const TruthTable table = BuildTruthTable(signals);
+  const size_t n = table.inputs.size();
+  for (const ExpectedTable::Row& row : expected.rows) {
+    uint32_t combo = 0;
+    for (size_t c = 0; c < expected.columns.size(); ++c)
+      if (inputOf[c] >= 0 && row.values[c] == 1) combo |= 1u << (n - 1 - static_cast<size_t>(inputOf[c]));
+    const std::vector<uint8_t>& got = table.rows[combo];
+    std::string differences;
+    for (size_t c = 0; c < expected.columns.size(); ++c) {
+      if (outputOf[c] < 0 || row.values[c] < 0) continue;
+      const int value = got[n + static_cast<size_t>(outputOf[c])];
+      if (value == row.values[c]) continue;
+      differences += (differences.empty() ? "" : ", ") + table.outputs[static_cast<size_t>(outputOf[c])].name +
+                     " is " + std::to_string(value) + ", expected " + std::to_string(row.values[c]);
+    }
+    if (differences.empty()) continue;
+    std::string inputs;
+    for (size_t k = 0; k < n; ++k)
+      inputs += (k ? " " : "") + table.inputs[k].name + "=" + std::to_string(got[k]);
+    return (inputs.empty() ? std::string("") : inputs + ": ") + differences + " " + Where(expected, row.line);
+  }
+  return "";
+}
+
+std::string CompareTrace(const ExpectedTable& expected) {
+  const CircuitSignals found = FindSignals();
+  const std::vector<Signal> signals = TraceSignals(found, true);
+  std::vector<size_t> signalOf(expected.columns.size());
+  for (size_t c = 0; c < expected.columns.size(); ++c) {
+    const Signal* s = FindByName(signals, expected.columns[c]);
+    if (!s) return "no signal named " + expected.columns[c] + " (signals: " + JoinNames(signals) + ")";
+    signalOf[c] = static_cast<size_t>(s - signals.data());
+  }
+  // The rows in the order of their ticks; rows for one tick in file order.
+  std::multimap<uint64_t, const ExpectedTable::Row*> byTick;
+  for (const ExpectedTable::Row& row : expected.rows) byTick.emplace(row.tick, &row);
+  const uint64_t lastTick = byTick.rbegin()->first;
+  auto next = byTick.begin();
+  std::string difference;
+  RunTrace(signals, lastTick, [&](uint64_t tick, const std::vector<uint8_t>& values) {
+    for (; next != byTick.end() && next->first == tick && difference.empty(); ++next) {
+      const ExpectedTable::Row& row = *next->second;
+      for (size_t c = 0; c < expected.columns.size(); ++c) {
+        if (row.values[c] < 0 || values[signalOf[c]] == row.values[c]) continue;
+        difference += (difference.empty() ? "tick " + std::to_string(tick) + ": " : ", ") +
+                      signals[signalOf[c]].name + " is " + std::to_string(values[signalOf[c]]) + ", expected " +
+                      std::to_string(row.values[c]);
+      }
+      if (!difference.empty()) difference += " " + Where(expected, row.line);
+    }
+    return difference.empty() && next != byTick.end();
+  });
+  return difference;
+}
+
+}  // namespace
+
+ExpectedTable ParseExpected(const std::string& text, const std::string& path) {
+  ExpectedTable table;
+  table.path = path;
+  auto fail = [&](int line, const std::string& why) {
+    throw Failure{STATUS_BAD_INPUT, path + ":" + std::to_string(line) + ": " + why};
+  };
+  char separator = ',';
+  int lineNumber = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (lineNumber == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a spreadsheet's byte-order mark
+    const std::string stripped = Strip(line);
+    if (stripped.empty() || stripped[0] == '#') continue;
+
+    if (table.headerLine == 0) {
+      table.headerLine = lineNumber;
+      if (stripped.find(',') == std::string::npos)
+        separator = stripped.find(';') != std::string::npos ? ';' : stripped.find('\t') != std::string::npos ? '\t' : ',';
+      std::vector<std::string> names = SplitFields(stripped, separator);
+      if (SameName(names[0], "tick")) {
+        table.trace = true;
+        names.erase(names.begin());
+      }
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty()) fail(lineNumber, "column " + std::to_string(i + 1 + table.trace) + " has no name");
+        for (size_t j = 0; j < i; ++j)
+          if (SameName(names[i], names[j])) fail(lineNumber, "the column " + names[i] + " is named twice");
+      }
+      if (names.empty()) fail(lineNumber, "the header names no signal after tick");
+      table.columns = names;
+      continue;
+    }
+
+    std::vector<std::string> fields = SplitFields(stripped, separator);
+    const size_t wanted = table.columns.size() + (table.trace ? 1 : 0);
+    if (fields.size() != wanted)
+      fail(lineNumber, std::to_string(fields.size()) + " value" + (fields.size() == 1 ? "" : "s") +
+                           ", but the header on line " + std::to_string(table.headerLine) + " names " +
+                           std::to_string(wanted) + " columns");
+    ExpectedTable::Row row;
+    row.line = lineNumber;
+    size_t first = 0;
+    if (table.trace) {
+      const std::string& t = fields[0];
+      if (t.empty() || t.size() > 15 || t.find_first_not_of("0123456789") != std::string::npos)
+        fail(lineNumber, "tick \"" + t + "\" is not a whole number from 0");
+      row.tick = std::stoull(t);
+      first = 1;
+    }
+    for (size_t i = first; i < fields.size(); ++i) {
+      const std::string& v = fields[i];
+      if (v == "0") {
+        row.values.push_back(0);
+      } else if (v == "1") {
+        row.values.push_back(1);
+      } else if (v == "x" || v == "X" || v == "-") {
+        row.values.push_back(-1);
+      } else {
+        fail(lineNumber, table.columns[i - first] + ": \"" + v + "\" is not 0, 1 or x (any)");
+      }
+    }
+    table.rows.push_back(std::move(row));
+  }
+  if (table.headerLine == 0) fail(std::max(lineNumber, 1), "no header: the first line names the columns");
+  if (table.rows.empty()) fail(table.headerLine, "no rows after the header");
+  return table;
+}
+
+std::string CompareWithCircuit(const ExpectedTable& expected) {
+  return expected.trace ? CompareTrace(expected) : CompareTruthTable(expected);
+}
+
+}  // namespace vtx::tool

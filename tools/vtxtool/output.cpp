@@ -1,0 +1,140 @@
+// Tables on standard output, and the arguments of the subcommands.
+#include <cstdlib>
+#include <string>
+
+#include "vtxtool.h"
+
+namespace vtx::tool {
+
+Format ParseFormat(const std::string& word) {
+  if (word == "text") return Format::TEXT;
+  if (word == "csv") return Format::CSV;
+  if (word == "markdown" || word == "md") return Format::MARKDOWN;
+  throw Failure{STATUS_BAD_INPUT, "unknown format \"" + word + "\": text, csv or markdown"};
+}
+
+namespace {
+
+std::string CsvField(const std::string& text) {
+  bool quote = text.find_first_of(",;\"\t") != std::string::npos || text.empty() || text.front() == ' ' ||
+               text.back() == ' ' || text.front() == '#';
+  if (!quote) return text;
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string MarkdownCell(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> headers, size_t divider,
+                         std::vector<size_t> minWidths)
+    : out(out), format(format), headers(std::move(headers)), divider(divider) {
+  widths.resize(this->headers.size(), 1);
+  for (size_t i = 0; i < widths.size(); ++i) {
+    widths[i] = std::max<size_t>(1, DisplayWidth(this->headers[i]));
+    if (i < minWidths.size()) widths[i] = std::max(widths[i], minWidths[i]);
+  }
+}
+
+void TableWriter::Header() {
+  Row(headers);
+  if (format == Format::MARKDOWN) {
+    std::string line = "|";
+    for (size_t i = 0; i < headers.size(); ++i) line += std::string(std::max<size_t>(3, widths[i]) + 2, '-') + "|";
+    std::fprintf(out, "%s\n", line.c_str());
+  }
+}
+
+void TableWriter::Row(const std::vector<std::string>& cells) {
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const std::string& cell = cells[i];
+    const size_t pad = widths[i] > DisplayWidth(cell) ? widths[i] - DisplayWidth(cell) : 0;
+    switch (format) {
+      case Format::CSV:
+        if (i > 0) line += ',';
+        line += CsvField(cell);
+        break;
+      case Format::MARKDOWN:
+        line += (i == 0 ? "| " : " | ") + MarkdownCell(cell) + std::string(pad + (widths[i] < 3 ? 3 - widths[i] : 0), ' ');
+        if (i + 1 == cells.size()) line += " |";
+        break;
+      case Format::TEXT:
+        if (i > 0) line += i == divider ? " | " : "  ";
+        line += cell;
+        if (i + 1 < cells.size()) line += std::string(pad, ' ');
+        break;
+    }
+  }
+  std::fprintf(out, "%s\n", line.c_str());
+}
+
+Options::Options(const std::string& command, const std::vector<Spec>& specs, const std::vector<std::string>& args)
+    : command(command) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      help = true;
+      continue;
+    }
+    if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
+      positionals.push_back(arg);
+      continue;
+    }
+    std::string name = arg, value;
+    bool inlineValue = false;
+    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      inlineValue = true;
+    }
+    const Spec* spec = nullptr;
+    for (const Spec& s : specs)
+      if (s.name == name) spec = &s;
+    if (!spec) Usage("unknown option " + name);
+    if (spec->takesValue && !inlineValue) {
+      if (i + 1 >= args.size()) Usage(name + " needs a value");
+      value = args[++i];
+    } else if (!spec->takesValue && inlineValue) {
+      Usage(name + " takes no value");
+    }
+    given.emplace_back(name, value);
+  }
+}
+
+bool Options::Has(const std::string& name) const {
+  for (const auto& g : given)
+    if (g.first == name) return true;
+  return false;
+}
+
+std::string Options::Value(const std::string& name, const std::string& fallback) const {
+  std::string value = fallback;
+  for (const auto& g : given)
+    if (g.first == name) value = g.second;  // the last one given counts
+  return value;
+}
+
+long long Options::Number(const std::string& name, long long fallback, long long low, long long high) const {
+  if (!Has(name)) return fallback;
+  const std::string text = Value(name);
+  char* end = nullptr;
+  errno = 0;
+  long long n = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || n < low || n > high)
+    Usage(name + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" +
+          text + "\"");
+  return n;
+}
+
+void Options::Usage(const std::string& why) const {
+  throw Failure{STATUS_BAD_INPUT, "vtxtool " + command + ": " + why + "\n(vtxtool " + command + " --help shows how)"};
+}
+
+}  // namespace vtx::tool

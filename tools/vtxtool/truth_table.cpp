@@ -1,0 +1,71 @@
+// Truth tables and clock traces, run by the program's own stimuli: a click
+// on a button is ToggleButton, a clock period running out is TickClocks.
+#include <string>
+
+#include "model/circuit.h"
+#include "model/logic.h"
+#include "vtxtool.h"
+
+namespace vtx::tool {
+
+namespace {
+uint8_t IsTrue(int row) { return circuit.rows[row].state != FALSE_VALUE ? 1 : 0; }
+}  // namespace
+
+std::vector<uint8_t> SignalValues(const std::vector<Signal>& signals) {
+  std::vector<uint8_t> values;
+  values.reserve(signals.size());
+  for (const Signal& s : signals) values.push_back(IsTrue(s.row));
+  return values;
+}
+
+TruthTable BuildTruthTable(const CircuitSignals& signals) {
+  TruthTable table;
+  table.inputs = signals.buttons;
+  table.outputs = signals.terminals;
+  const size_t n = table.inputs.size();
+  if (n > MAX_TABLE_INPUTS)
+    throw Failure{STATUS_BAD_INPUT, "the circuit has " + std::to_string(n) + " buttons; a truth table takes at most " +
+                                        std::to_string(MAX_TABLE_INPUTS) + " (" +
+                                        std::to_string(1L << MAX_TABLE_INPUTS) + " rows)"};
+  const uint32_t combinations = 1u << n;
+  table.rows.reserve(combinations);
+  for (uint32_t combo = 0; combo < combinations; ++combo) {
+    std::vector<uint8_t> row;
+    row.reserve(n + table.outputs.size());
+    // The buttons that must change are clicked in row order (the inputs
+    // are in row order), each click settling the circuit before the next,
+    // as a user clicking them one after another would see it.
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t wanted = (combo >> (n - 1 - k)) & 1;
+      if (IsTrue(table.inputs[k].row) != wanted) ToggleButton(table.inputs[k].row);
+      row.push_back(wanted);
+    }
+    for (const Signal& out : table.outputs) row.push_back(IsTrue(out.row));
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+std::vector<Signal> TraceSignals(const CircuitSignals& signals, bool all) {
+  std::vector<Signal> shown;
+  if (all) shown = signals.clocks;
+  shown.insert(shown.end(), signals.terminals.begin(), signals.terminals.end());
+  if (all) shown.insert(shown.end(), signals.memories.begin(), signals.memories.end());
+  return shown;
+}
+
+bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
+              const std::function<bool(uint64_t, const std::vector<uint8_t>&)>& each) {
+  bool clocked = true;
+  std::vector<uint8_t> values = SignalValues(signals);
+  if (!each(0, values)) return true;
+  for (uint64_t tick = 1; tick <= ticks; ++tick) {
+    // Without a CLOCK a toggle changes nothing, then or ever after.
+    if (clocked && (clocked = TickClocks())) values = SignalValues(signals);
+    if (!each(tick, values)) break;
+  }
+  return clocked;
+}
+
+}  // namespace vtx::tool
