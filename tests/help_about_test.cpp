@@ -301,6 +301,7 @@ TEST_F(HelpScenarioTest, KeyThatClosesHelpAddsNoGate) {
   s.Call([] { EXPECT_EQ(circuit.count, 1) << "a key after Help closed works again"; });
   ExitAnsweringNo(s);
   EXPECT_EQ(RunProgramOn(s).status, 0);
+  EXPECT_EQ(circuit.count, 1);
 }
 
 }  // namespace

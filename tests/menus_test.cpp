@@ -478,6 +478,7 @@ TEST_F(MenuScenarioTest, KeyTypedWhileAMenuIsOpenIsHandledNormally) {
   });
   ExitAnsweringNo(s);
   EXPECT_EQ(RunProgramOn(s).status, 0);
+  EXPECT_EQ(circuit.count, 1);
 }
 
 }  // namespace
