@@ -16,8 +16,6 @@ class MainLoopTest : public ScenarioTest {};
 // An AND placed with the pointer at (101, 50) lands at (96, 40): body x 99..117,
 // y 40..56; input zone x 95..98, A y 42..47, B y 48..54.
 // A BUTTON placed at (201, 100) lands at (196, 92): body x 199..217, y 97..103.
-Script& PlaceGateAndButton(Script& s) { return s.Move(101, 50).Key('a').Move(201, 100).Key('b'); }
-
 TEST_F(MainLoopTest, AddingAGateAtTheSnappedPointer) {
   Script s;
   s.Move(101, 50).Key('a');
