@@ -1,5 +1,6 @@
 // vtxtool check: does a circuit (or a whole folder of them) do what an
 // expected table says?
+#include <algorithm>
 #include <cstdio>
 
 #include "vtxtool.h"
@@ -14,7 +15,7 @@ const char* const HELP =
     "Compares each circuit with the expected table and prints one line per file:\n"
     "  PASS FILE\n"
     "  FAIL FILE: the first difference\n"
-    "  ERROR FILE:LINE: why the file cannot be read\n"
+    "  ERROR FILE:LINE: why the file cannot be read (+N more problems)\n"
     "and, for more than one file, a summary line.\n"
     "\n"
     "EXPECTED.csv is a header of signal names and rows of 0, 1 or x (x: any),\n"
@@ -73,15 +74,13 @@ int CheckCommand(const std::vector<std::string>& args) {
         ++failed;
       }
     } catch (const Failure& f) {
-      // One line per file; any further problems of the file go to stderr.
+      // One line per file: the first problem, and how many more there are
+      // (vtxtool table FILE lists them all).
       std::string more;
       std::string line = FirstLine(f.message, &more);
       if (line.rfind(file + ":", 0) != 0) line = file + ": " + line;
+      if (!more.empty()) line += " (+" + std::to_string(1 + std::count(more.begin(), more.end(), '\n')) + " more)";
       std::printf("ERROR %s\n", line.c_str());
-      if (!more.empty()) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", more.c_str());
-      }
       ++unreadable;
     }
     std::fflush(stdout);
