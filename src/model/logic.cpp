@@ -139,7 +139,10 @@ void MarkAllDirty(int count) {
 void MarkFanoutDirty(int j) {
   for (int k = fanoutStart[j]; k < fanoutStart[j + 1]; ++k) {
     int i = fanout[k];
-    (i > passPosition ? dirty : nextDirty)[i >> 6] |= uint64_t{1} << (i & 63);
+    // Through a pointer, not (c ? dirty : nextDirty)[...]: GCC 12 with
+    // -fsanitize=undefined miscompiles that array lvalue and marks get lost.
+    uint64_t* set = i > passPosition ? dirty : nextDirty;
+    set[i >> 6] |= uint64_t{1} << (i & 63);
   }
 }
 

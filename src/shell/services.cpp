@@ -26,7 +26,9 @@ void TakeTypedKeys() {
 }
 
 void Pump() {
-  if (terminationRequested.exchange(false) && terminationHandler) terminationHandler();
+  // A signal that comes before the main loop has installed the handler
+  // stays pending until it has, rather than being dropped.
+  if (terminationHandler && terminationRequested.exchange(false)) terminationHandler();
   CurrentPlatform().Poll();
   TakeTypedKeys();
 }
@@ -47,6 +49,7 @@ void ResetServices() {
   services.minX = 0;
   services.maxX = 639;
   terminationRequested = false;
+  terminationHandler = nullptr;  // a run that ended by exception left it set
 }
 
 bool PointerPresent() {

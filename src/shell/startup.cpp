@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "display/artwork.h"
@@ -42,6 +43,10 @@ void SaveBackupAndEnd() {
 }
 
 int RunProgram(int argc, char** argv, Platform& platform) {
+  // A write beyond the file-size limit must fail with an error the circuit
+  // file code reports (a beep, or status 3 for the backup), not end the
+  // program by SIGXFSZ and leave its temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   UsePlatform(&platform);
   ResetProgramState();
   SetExecutablePath(argc > 0 ? argv[0] : nullptr);

@@ -140,6 +140,10 @@ void DuplicateSelection() {
   for (int i = 0; i < count; ++i) {
     CircuitObject& original = circuit.rows[i];
     if (!original.selected) continue;
+    if (n >= MAX_OBJECTS) {  // a full table: row n does not exist
+      Beep();
+      return;
+    }
     CircuitObject copy = original;
     copy.x = static_cast<int16_t>(copy.x + 4);
     copy.y = static_cast<int16_t>(copy.y + 4);
