@@ -461,7 +461,9 @@ TEST_F(DrawingTest, TheFreeCountAndCoordinatesKeepTheirColumns) {
     const char* free;
     const char* where;
   } cases[] = {{0, 0, 0, "500", "0,0 "}, {495, 36, 8, "5  ", "9,2 "}, {500, 639, 479, "0  ", "159,119"},
-               {400, 4, 40, "100", "1,10 "}};
+               {400, 4, 40, "100", "1,10 "},
+               // A count outside the table's size is read as the nearest size it can have.
+               {600, 0, 0, "0  ", "0,0 "}, {-5, 0, 0, "500", "0,0 "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.free);
     circuit.count = static_cast<int16_t>(c.count);

@@ -15,10 +15,13 @@ namespace {
 constexpr LineStyle SELECTION_STYLE = 0x0F0F;  // 4 drawn, 4 skipped, colour 15
 constexpr int TITLE_SCAN = 19;                 // characters of fileName looked at for the title
 
+// Rows in use, never more than the table holds.
+int RowsInUse() { return circuit.count < 0 ? 0 : circuit.count > MAX_OBJECTS ? MAX_OBJECTS : circuit.count; }
+
 // A row a wire may come from: inside the table and not a LABEL, whose
 // "state" is text. Files and half-finished edits may hold anything.
 const CircuitObject* Source(int16_t j) {
-  if (j < 0 || j >= circuit.count) return nullptr;
+  if (j < 0 || j >= RowsInUse()) return nullptr;
   const CircuitObject& s = circuit.rows[j];
   if (IsLabel(s)) return nullptr;
   return &s;
@@ -40,7 +43,7 @@ void DrawLabel(const CircuitObject& o) {
 }
 
 void DrawObjects() {
-  for (int i = 0; i < circuit.count; ++i) {
+  for (int i = 0; i < RowsInUse(); ++i) {
     const CircuitObject& o = circuit.rows[i];
     if (o.type == BUTTON && o.state != 0) {
       DrawImage(o.x, o.y, artwork.buttonOnImage, true);
@@ -56,7 +59,7 @@ void DrawObjects() {
 }
 
 void DrawWires() {
-  for (int i = 0; i < circuit.count; ++i) {
+  for (int i = 0; i < RowsInUse(); ++i) {
     const CircuitObject& o = circuit.rows[i];
     if (HasTwoInputs(o.type)) {
       WireInto(InputPinA(o), o.inputA);
@@ -168,8 +171,7 @@ void DrawTopBar() {
   DrawChar(',');
   DrawNumber(py > 0 ? py / 4 : 0);
   MoveTo(540, 0);
-  const int free = MAX_OBJECTS - circuit.count;
-  DrawNumber(free > 0 ? free : 0);
+  DrawNumber(MAX_OBJECTS - RowsInUse());
   MoveTo(0, 12);
   LineTo(633, 12, 0x0005);
   PlotPixel(246, 12, 0);
