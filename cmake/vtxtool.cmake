@@ -20,5 +20,11 @@ if(TARGET voltarix_tests)
 endif()
 
 enable_testing()
-add_test(NAME vtxtool_end_to_end
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
+if(TARGET voltarix-headless AND TARGET decode_print)
+  add_test(NAME vtxtool_end_to_end
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR}
+            $<TARGET_FILE:voltarix-headless> $<TARGET_FILE:decode_print>)
+else()
+  add_test(NAME vtxtool_end_to_end
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
+endif()
