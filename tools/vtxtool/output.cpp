@@ -1,4 +1,6 @@
 // Tables on standard output, and the arguments of the subcommands.
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 

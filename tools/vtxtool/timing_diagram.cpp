@@ -15,11 +15,23 @@ namespace {
 constexpr int BACKGROUND = 0, TRUE_INK = 1, FALSE_INK = 2, PAPER = 3;
 
 constexpr int MARGIN = 10;
-constexpr int ROW_HEIGHT = 28;
-constexpr int HIGH_Y = 6, LOW_Y = 20;  // wave levels inside a row
+constexpr int ROW_HEIGHT = 32;
+constexpr int HIGH_Y = 7, LOW_Y = 21;  // wave levels inside a row: rows stand further apart than a wave swings
 constexpr int TITLE_Y = 8;
 constexpr int RULER_Y = 30;  // tick numbers
 constexpr int ROWS_Y = 48;
+constexpr int GROUP_GAP = 10;  // between the clocks, the terminals and the memories
+
+int Group(SignalKind kind) {
+  switch (kind) {
+    case SignalKind::CLOCK: return 0;
+    case SignalKind::BUTTON:
+    case SignalKind::TERMINAL: return 1;
+    case SignalKind::FLIP_FLOP:
+    case SignalKind::LATCH: return 2;
+  }
+  return 1;
+}
 
 class Canvas {
  public:
@@ -79,8 +91,17 @@ Picture DrawTimingDiagram(const TraceRecording& recording) {
     span += " of " + std::to_string(recording.totalTicks);
   title += (title.empty() ? "" : "   ") + span;
 
+  // Where each row starts: one under the other, a little apart where a new
+  // kind of signal begins.
+  std::vector<int> rowTop;
+  int y = ROWS_Y;
+  for (size_t s = 0; s < recording.signals.size(); ++s) {
+    if (s > 0 && Group(recording.signals[s].kind) != Group(recording.signals[s - 1].kind)) y += GROUP_GAP;
+    rowTop.push_back(y);
+    y += ROW_HEIGHT;
+  }
   const int width = std::max(wavesX + wavesWidth + MARGIN, MARGIN * 2 + TextWidth(title));
-  const int height = ROWS_Y + static_cast<int>(recording.signals.size()) * ROW_HEIGHT + MARGIN;
+  const int height = y + MARGIN;
   Canvas canvas(width, height);
 
   canvas.Text(MARGIN, TITLE_Y, title, PAPER);
@@ -103,7 +124,7 @@ Picture DrawTimingDiagram(const TraceRecording& recording) {
   }
 
   for (size_t s = 0; s < recording.signals.size(); ++s) {
-    const int top = ROWS_Y + static_cast<int>(s) * ROW_HEIGHT;
+    const int top = rowTop[s];
     const std::string& name = recording.signals[s].glyphs;
     canvas.Text(wavesX - 8 - TextWidth(name), top + (HIGH_Y + LOW_Y) / 2 - 5, name, PAPER);
     int previous = -1;

@@ -171,7 +171,7 @@ constexpr int MAX_DIAGRAM_TICKS = 512;  // ticks drawn; a longer trace is cut
 // 10 and 15: background, true, false, paper) and the program's font.
 Picture DrawTimingDiagram(const TraceRecording& recording);
 
-// ------------------------------------------------------------- commands (cpp)
+// ------------------------------------------------------------------ cmd_*.cpp
 
 int RenderCommand(const std::vector<std::string>& args);
 int TableCommand(const std::vector<std::string>& args);
@@ -179,7 +179,7 @@ int TraceCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);
 int DecodePrintCommand(const std::vector<std::string>& args);
 
-// ---------------------------------------------------------------- options.cpp
+// ------------------------------------------------------------------ output.cpp
 
 // The arguments of one subcommand: positionals, flags and valued options.
 // Unknown options and missing values are usage errors (Failure 2).
