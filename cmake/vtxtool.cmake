@@ -15,6 +15,8 @@ if(TARGET artwork_copy)
   add_dependencies(vtxtool artwork_copy)
 endif()
 
+install(TARGETS vtxtool RUNTIME DESTINATION bin)
+
 if(TARGET voltarix_tests)
   target_link_libraries(voltarix_tests PRIVATE vtxtool_lib)
 endif()

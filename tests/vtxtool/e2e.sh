@@ -227,6 +227,10 @@ out_is "B1
 0
 1"
 err_has "has no TERMINAL"
+crlf 0 >"$work/empty.VTX"
+run 0 "$vtxtool" table "$work/empty.VTX"
+out_is ""
+err_is "vtxtool table: $work/empty.VTX has no BUTTON and no TERMINAL: there is no table"
 
 # ------------------------------------------------------------------- trace
 run 0 "$vtxtool" trace "$counter" --ticks 8 --all --format csv

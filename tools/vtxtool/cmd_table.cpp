@@ -46,6 +46,10 @@ int TableCommand(const std::vector<std::string>& args) {
   const std::string& path = options.Positionals()[0];
   OpenCircuit(path);
   const TruthTable table = BuildTruthTable(FindSignals());
+  if (table.inputs.empty() && table.outputs.empty()) {
+    std::fprintf(stderr, "vtxtool table: %s has no BUTTON and no TERMINAL: there is no table\n", path.c_str());
+    return STATUS_OK;
+  }
   if (table.outputs.empty()) std::fprintf(stderr, "vtxtool table: %s has no TERMINAL: the table has no outputs\n", path.c_str());
 
   std::vector<std::string> headers;
