@@ -4,12 +4,15 @@
 # has shown its first frame and settled, its user and system time are read
 # from /proc/PID/stat at the start and the end of the measuring period.
 #
-#   tools/measure_idle_cpu.sh [-s SECONDS] [-d FOLDER] PROGRAM [ARGUMENTS...]
+#   tools/measure_idle_cpu.sh [-s SECONDS] [-d FOLDER] [-x XDOTOOL] PROGRAM [ARGUMENTS...]
 #
 #   -s SECONDS  length of the measurement (default 10)
 #   -d FOLDER   the folder to start the program in (default: an empty scratch
 #               folder with VOLTARIX.BMP beside it); put a circuit there to
 #               measure a window with something in it
+#   -x XDOTOOL  xdotool arguments run once the window shows, to set the scene
+#               (for example "key h" for Help, or "mousemove 40 10 click 1"
+#               to open the File menu of a 2x window)
 #
 # Prints "idle CPU: P % of one core over S s (PROGRAM ARGUMENTS)" and exits 0.
 # The program gets VOLTARIX_TRACE to tell when it has shown its first frame,
@@ -18,15 +21,17 @@ set -euo pipefail
 
 seconds=10
 folder=
-while getopts "s:d:" opt; do
+scene=
+while getopts "s:d:x:" opt; do
   case $opt in
     s) seconds=$OPTARG ;;
     d) folder=$OPTARG ;;
-    *) sed -n '2,16p' "$0" >&2; exit 2 ;;
+    x) scene=$OPTARG ;;
+    *) sed -n '2,20p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n '2,16p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
 program=$(realpath "$1")
 shift
 
@@ -63,6 +68,13 @@ APP_PID=$!
 
 wait_line "$trace" '^frame ' 30
 settle "$trace"
+if [ -n "$scene" ]; then
+  # shellcheck disable=SC2086 # the scene is a list of xdotool words
+  xdotool $scene
+  # A scene may keep the window busy (running clocks), so give it a second
+  # instead of waiting for the trace to fall quiet.
+  sleep 1
+fi
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
 hz=$(getconf CLK_TCK)

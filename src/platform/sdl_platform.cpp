@@ -364,10 +364,14 @@ void SdlPlatform::Poll() {
   // times between two retraces. Events are taken in at the retrace, so every
   // look of one pass sees the same input: a press cannot slip in between the
   // menu bar's look and the gesture's look of the same pass. Only a loop that
-  // keeps polling without waiting for a retrace takes events in here, waiting
-  // up to a millisecond for one so that it does not spin.
+  // keeps polling without waiting for a retrace takes events in here. It
+  // waits for one until the next retrace at most: an event wakes it at once,
+  // so nothing is slower to react, and an open menu or window that nobody
+  // touches wakes about 60 times a second instead of a thousand.
   if (++pollsSinceRetrace <= QUIET_POLLS) return;
-  TakeEvents(1);
+  const auto untilRetrace = std::chrono::duration_cast<std::chrono::milliseconds>(
+      RetraceStart(RetraceIndex(Clock::now()) + 1) - Clock::now());
+  TakeEvents(std::max<int>(1, static_cast<int>(untilRetrace.count())));
   PresentIfDue();
 }
 
