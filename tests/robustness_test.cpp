@@ -379,6 +379,8 @@ std::string BitmapHeader(int width, int height) {
   return h;
 }
 
+// The loader's own tests go through every refused size; here the whole
+// program: it ends cleanly before anything is drawn or saved, or it runs.
 TEST_F(RobustnessTest, BrokenArtworkEndsWithAClearMessageOrRuns) {
   struct Case {
     const char* what;
@@ -386,9 +388,6 @@ TEST_F(RobustnessTest, BrokenArtworkEndsWithAClearMessageOrRuns) {
     std::string message;  // "" = the program runs and exits normally
   } cases[] = {
       {"empty file", "", "VOLTARIX.BMP: unsupported picture size 6682x6682 (320x200 expected)\n"},
-      {"too wide", BitmapHeader(400, 200), "VOLTARIX.BMP: unsupported picture size 400x200 (320x200 expected)\n"},
-      {"top-down rows", BitmapHeader(320, -200), "VOLTARIX.BMP: unsupported picture size 320x-200 (320x200 expected)\n"},
-      {"no width", BitmapHeader(0, 200), "VOLTARIX.BMP: unsupported picture size 0x200 (320x200 expected)\n"},
       {"a PNG picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\x80\0\0\x01\xe0", 24),
        "VOLTARIX.BMP: unsupported picture size -32766x-8191 (320x200 expected)\n"},
       {"cut after the header", BitmapHeader(320, 200), ""},
