@@ -1,14 +1,19 @@
 #include "platform/sdl_platform.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/png_writer.h"
 #include "shell/services.h"
@@ -215,6 +220,105 @@ KeyPress TranslateKeyDown(int scancode, int keycode, unsigned modifiers) {
   return {-UNKNOWN_SCAN, true};
 }
 
+ScreenFit FitScreen(int w, int h) {
+  ScreenFit fit;
+  fit.scale = std::max(1, std::min(w / W, h / H));
+  // As SDL's renderer centres a logical size, so that both ways agree.
+  fit.x = (w - W * fit.scale) / 2;
+  fit.y = (h - H * fit.scale) / 2;
+  return fit;
+}
+
+bool RendererUsesGpu(std::string_view name, unsigned flags, std::string_view glRenderer) {
+  if (!(flags & SDL_RENDERER_ACCELERATED) || name == "software") return false;
+  std::string gl(glRenderer);
+  for (char& c : gl) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The rasterisers that run on the processor: Mesa's (llvmpipe, softpipe,
+  // the old swrast and OpenSWR), Vulkan's lavapipe under zink, Google's
+  // SwiftShader, and the fallbacks of Windows and macOS.
+  static const char* const SOFTWARE[] = {"llvmpipe",          "softpipe",    "swrast",
+                                         "software rasterizer", "lavapipe", "swiftshader",
+                                         "gdi generic",       "software renderer"};
+  for (const char* soft : SOFTWARE)
+    if (gl.find(soft) != std::string::npos) return false;
+  if (gl.rfind("swr", 0) == 0) return false;
+  // An accelerated renderer whose GL string is unknown, or that is not
+  // OpenGL at all (Direct3D, Metal), is taken at its word.
+  return true;
+}
+
+namespace {
+
+// The GL_RENDERER string of the current OpenGL context, empty without one.
+std::string CurrentGlRenderer() {
+  if (!SDL_GL_GetCurrentContext()) return {};
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return {};
+  const GLubyte* text = getString(GL_RENDERER);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+bool DrawsOnGpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  // SDL's OpenGL renderers make their context current when they are made.
+  std::string gl = std::strncmp(info.name, "opengl", 6) == 0 ? CurrentGlRenderer() : "";
+  return RendererUsesGpu(info.name, info.flags, gl);
+}
+
+// The way VOLTARIX_PRESENT asks for, if any.
+std::optional<PresentPath> RequestedPath() {
+  const char* want = std::getenv("VOLTARIX_PRESENT");
+  if (!want || !*want) return std::nullopt;
+  if (std::strcmp(want, "renderer") == 0) return PresentPath::Renderer;
+  if (std::strcmp(want, "surface") == 0) return PresentPath::Surface;
+  std::fprintf(stderr, "voltarix: VOLTARIX_PRESENT is \"renderer\" or \"surface\", not \"%s\"; ignored\n", want);
+  return std::nullopt;
+}
+
+// Rows [top, bottom) of the screen that changed, and the columns
+// [left, right) that changed in any of them.
+struct Band {
+  int top, bottom, left, right;
+};
+
+// The runs of consecutive rows where `now` differs from `before`.
+void ChangedBands(const uint32_t* now, const uint32_t* before, std::vector<Band>& bands) {
+  bands.clear();
+  for (int y = 0; y < H; ++y) {
+    const uint32_t* a = now + y * W;
+    const uint32_t* b = before + y * W;
+    if (std::memcmp(a, b, W * sizeof(uint32_t)) == 0) continue;
+    int left = 0, right = W;
+    while (a[left] == b[left]) ++left;
+    while (a[right - 1] == b[right - 1]) --right;
+    if (!bands.empty() && bands.back().bottom == y) {
+      Band& band = bands.back();
+      band.bottom = y + 1;
+      band.left = std::min(band.left, left);
+      band.right = std::max(band.right, right);
+    } else {
+      bands.push_back({y, y + 1, left, right});
+    }
+  }
+}
+
+// The first and one past the last row where `now` differs from `before`
+// (equal when none does).
+std::pair<int, int> ChangedRows(const uint32_t* now, const uint32_t* before) {
+  auto same = [&](int y) { return std::memcmp(now + y * W, before + y * W, W * sizeof(uint32_t)) == 0; };
+  int top = 0, bottom = H;
+  while (top < H && same(top)) ++top;
+  if (top == H) return {0, 0};
+  while (same(bottom - 1)) --bottom;
+  return {top, bottom};
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
 SdlPlatform::SdlPlatform() : epoch(Clock::now()) {
   if (const char* path = std::getenv("VOLTARIX_TRACE"); path && *path) {
     trace = std::fopen(path, "w");
@@ -257,14 +361,17 @@ void SdlPlatform::SetDisplayMode(int mode) {
   }
 }
 
+namespace {
+[[noreturn]] void FailToOpen(const char* what) {
+  std::fprintf(stderr, "voltarix: cannot open a window (%s): %s\n", what, SDL_GetError());
+  std::fprintf(stderr, "voltarix: it needs a graphical display; is DISPLAY or WAYLAND_DISPLAY set?\n");
+  throw ProgramEnd{1};
+}
+}  // namespace
+
 void SdlPlatform::OpenWindow() {
-  auto fail = [](const char* what) {
-    std::fprintf(stderr, "voltarix: cannot open a window (%s): %s\n", what, SDL_GetError());
-    std::fprintf(stderr, "voltarix: it needs a graphical display; is DISPLAY or WAYLAND_DISPLAY set?\n");
-    throw ProgramEnd{1};
-  };
   if (!videoInitialised) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("no display");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("no display");
     videoInitialised = true;
   }
   // The largest whole scale that fits the usable part of the display.
@@ -272,19 +379,49 @@ void SdlPlatform::OpenWindow() {
   scale = 1;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = std::max(1, std::min(usable.w / W, usable.h / H));
-  window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
-                            H * scale, SDL_WINDOW_RESIZABLE);
-  if (!window) fail("window");
-  SDL_SetWindowMinimumSize(window, W, H);
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) fail("renderer");
-  // Whole-number scaling, centred, black around it when the window is larger.
-  SDL_RenderSetLogicalSize(renderer, W, H);
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
-  if (!texture) fail("texture");
+  CreateTheWindow();
+
+  // A renderer is worth having only where a graphics processor draws for it.
+  // Where none does, every frame would go through a software rasteriser
+  // (llvmpipe spends a core's worth of threads redrawing the whole window),
+  // or through SDL's software renderer, which stretches the whole picture on
+  // each frame; scaling only the rows that changed into the window surface
+  // and sending just those is far cheaper. Whether a GPU does the drawing is
+  // known only once a renderer exists, so one is made and asked (its flags,
+  // and for OpenGL the GL_RENDERER string).
+  const std::optional<PresentPath> requested = RequestedPath();
+  path = PresentPath::Renderer;
+  if (requested != PresentPath::Surface) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer && !requested && !DrawsOnGpu(renderer)) {
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+    }
+    if (!renderer && requested == PresentPath::Renderer)
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer) {
+    if (OpenSurface()) {
+      path = PresentPath::Surface;
+    } else {
+      // Some displays (SDL's Wayland driver) have no window surface of their
+      // own: any renderer is better than none.
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+      if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (path == PresentPath::Renderer) {
+    if (!renderer) FailToOpen("renderer");
+    // Whole-number scaling, centred, black around it when the window is larger.
+    SDL_RenderSetLogicalSize(renderer, W, H);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
+    if (!texture) FailToOpen("texture");
+  }
   pixels.assign(static_cast<size_t>(W) * H, 0);
+  shown.assign(static_cast<size_t>(W) * H, 0);
+  shownKnown = false;
+  SDL_ShowWindow(window);
   // The program draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -293,13 +430,38 @@ void SdlPlatform::OpenWindow() {
   OpenSound();
 }
 
+void SdlPlatform::CreateTheWindow() {
+  // Hidden until the way of presenting is settled, which may take a new one.
+  window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
+                            H * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!window) FailToOpen("window");
+  SDL_SetWindowMinimumSize(window, W, H);
+}
+
+bool SdlPlatform::OpenSurface() {
+  // An OpenGL renderer that was tried and let go left an OpenGL window
+  // behind; a plain one is what a window surface is made for.
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) {
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    CreateTheWindow();
+  }
+  // Left alone, SDL would make the window surface out of a renderer's
+  // texture: the software rasteriser again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  surface = nullptr;
+  surfaceW = surfaceH = 0;
+  return SDL_GetWindowSurface(window) != nullptr;
+}
+
 void SdlPlatform::CloseWindow() {
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
+  if (window) SDL_DestroyWindow(window);  // with its surface
   texture = nullptr;
   renderer = nullptr;
   window = nullptr;
+  surface = nullptr;
 }
 
 namespace {
@@ -405,6 +567,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
+      if (!renderer) break;
       if (texture) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
       forcePresent = true;
@@ -426,12 +589,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       for (char c : Utf8ToCp437(e.text.text)) QueueKey(static_cast<unsigned char>(c));
       break;
     case SDL_MOUSEMOTION:
-      // With a logical size set, SDL gives positions in screen pixels.
-      MovedTo(e.motion.x, e.motion.y);
+      MovedToWindow(e.motion.x, e.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      MovedTo(e.button.x, e.button.y);
+      MovedToWindow(e.button.x, e.button.y);
       MouseButton(e, e.type == SDL_MOUSEBUTTONDOWN);
       break;
     default:
@@ -505,6 +667,19 @@ void SdlPlatform::MovedTo(int nx, int ny) {
   Trace("pointer %d %d", x, y);
 }
 
+void SdlPlatform::MovedToWindow(int wx, int wy) {
+  // A renderer with a logical size has already turned the position into
+  // screen pixels.
+  if (path == PresentPath::Renderer || !window) {
+    MovedTo(wx, wy);
+    return;
+  }
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  const ScreenFit fit = FitScreen(w, h);
+  MovedTo(FloorDiv(wx - fit.x, fit.scale), FloorDiv(wy - fit.y, fit.scale));
+}
+
 void SdlPlatform::WarpPointer(int nx, int ny) {
   MovedTo(nx, ny);
   // Only a pointer that is inside the window is taken along: the user's
@@ -512,8 +687,17 @@ void SdlPlatform::WarpPointer(int nx, int ny) {
   if (!window || SDL_GetMouseFocus() != window) return;
   // Movements still queued from before the warp would undo it.
   SDL_FlushEvent(SDL_MOUSEMOTION);
+  // To the middle of the pointer's square of window pixels.
   int wx, wy;
-  SDL_RenderLogicalToWindow(renderer, x + 0.5f, y + 0.5f, &wx, &wy);
+  if (path == PresentPath::Renderer) {
+    SDL_RenderLogicalToWindow(renderer, x + 0.5f, y + 0.5f, &wx, &wy);
+  } else {
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    const ScreenFit fit = FitScreen(w, h);
+    wx = fit.x + x * fit.scale + fit.scale / 2;
+    wy = fit.y + y * fit.scale + fit.scale / 2;
+  }
   SDL_WarpMouseInWindow(window, wx, wy);
 }
 
@@ -564,11 +748,14 @@ void SdlPlatform::PresentIfDue() {
 
 void SdlPlatform::Present() {
   ComposeFrame(*view, x, y, pixels.data());
-  SDL_UpdateTexture(texture, nullptr, pixels.data(), W * static_cast<int>(sizeof(uint32_t)));
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  const bool whole = forcePresent || !presentedOnce || !shownKnown;
+  // Until a present succeeds, the window is not known to show anything.
+  shownKnown = false;
+  if (path == PresentPath::Surface)
+    PresentThroughSurface(whole);
+  else
+    PresentThroughRenderer(whole);
+  if (shownKnown) std::swap(pixels, shown);
   presentedOnce = true;
   forcePresent = false;
   presentedVersion = view->version;
@@ -576,6 +763,97 @@ void SdlPlatform::Present() {
   presentedY = y;
   ++frames;
   Trace("frame %u version %u", frames, presentedVersion);
+}
+
+void SdlPlatform::PresentThroughRenderer(bool whole) {
+  // The texture keeps what it was given, so only the rows that changed go
+  // up again; the renderer still draws the whole window, as its back buffer
+  // holds nothing certain after a present.
+  auto [top, bottom] = whole ? std::pair<int, int>{0, H} : ChangedRows(pixels.data(), shown.data());
+  pixelsRenewed = (bottom - top) * W;
+  if (bottom > top) {
+    const SDL_Rect rows{0, top, W, bottom - top};
+    if (SDL_UpdateTexture(texture, &rows, pixels.data() + static_cast<size_t>(top) * W,
+                          W * static_cast<int>(sizeof(uint32_t))) != 0)
+      return;
+  }
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+  shownKnown = true;
+}
+
+void SdlPlatform::PresentThroughSurface(bool whole) {
+  pixelsRenewed = 0;
+  // SDL makes a new surface when the window's size changes.
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  if (!s) return;
+  if (s != surface || s->w != surfaceW || s->h != surfaceH) {
+    surface = s;
+    surfaceW = s->w;
+    surfaceH = s->h;
+    whole = true;
+  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  const ScreenFit fit = FitScreen(s->w, s->h);
+  const int k = fit.scale;
+  const int bytes = s->format->BytesPerPixel;
+  // The window systems' usual format is the composed frame's own
+  // (0x00RRGGBB); any other is converted a row at a time.
+  const bool direct = s->format->format == SDL_PIXELFORMAT_RGB888;
+  std::vector<Band> bands;
+  if (whole) {
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    bands.assign(1, Band{0, H, 0, W});
+  } else {
+    ChangedBands(pixels.data(), shown.data(), bands);
+  }
+  std::vector<SDL_Rect> rects;
+  rects.reserve(bands.size());
+  auto* base = static_cast<uint8_t*>(s->pixels);
+  for (const Band& band : bands) {
+    pixelsRenewed += (band.bottom - band.top) * (band.right - band.left);
+    // The band's window pixels, within the surface.
+    const int left = std::max(0, fit.x + band.left * k), right = std::min(s->w, fit.x + band.right * k);
+    const int top = std::max(0, fit.y + band.top * k), bottom = std::min(s->h, fit.y + band.bottom * k);
+    if (left >= right || top >= bottom) continue;
+    const int n = right - left;
+    if (!direct) rowBuffer.resize(n);
+    for (int wy = top; wy < bottom;) {
+      const int sy = (wy - fit.y) / k;
+      const int end = std::min(bottom, fit.y + (sy + 1) * k);  // this row's last window line, + 1
+      uint8_t* line = base + static_cast<size_t>(wy) * s->pitch + static_cast<size_t>(left) * bytes;
+      uint32_t* out = direct ? reinterpret_cast<uint32_t*>(line) : rowBuffer.data();
+      const uint32_t* in = pixels.data() + sy * W;
+      int sx = (left - fit.x) / k, phase = (left - fit.x) % k;
+      if (k == 1) {
+        std::memcpy(out, in + sx, n * sizeof(uint32_t));
+      } else {
+        for (int i = 0; i < n; ++i) {
+          out[i] = in[sx];
+          if (++phase == k) {
+            phase = 0;
+            ++sx;
+          }
+        }
+      }
+      if (!direct)
+        SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_RGB888, rowBuffer.data(), n * static_cast<int>(sizeof(uint32_t)),
+                          s->format->format, line, s->pitch);
+      for (int copy = wy + 1; copy < end; ++copy)
+        std::memcpy(line + static_cast<size_t>(copy - wy) * s->pitch, line, static_cast<size_t>(n) * bytes);
+      wy = end;
+    }
+    rects.push_back(SDL_Rect{left, top, n, bottom - top});
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  int sent = 0;
+  if (whole)
+    sent = SDL_UpdateWindowSurface(window);
+  else if (!rects.empty())
+    sent = SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+  shownKnown = sent == 0;
 }
 
 void SdlPlatform::Beep() {

@@ -4,6 +4,14 @@
 // Input is taken in at each retrace, so that the looks of one main-loop pass
 // agree; a loop that polls without waiting takes it in at every poll.
 //
+// The picture reaches the window in one of two ways. With a graphics
+// processor, through an SDL renderer that scales a streaming texture. Without
+// one (a renderer that rasterises in software, such as Mesa's llvmpipe under
+// Xvfb or a remote desktop), through the window surface: the platform scales
+// the rows that changed itself and sends only those, which costs a fraction
+// of what a software GL pipeline spends redrawing the whole window. The
+// environment variable VOLTARIX_PRESENT=renderer|surface forces one.
+//
 // An optional trace file (environment variable VOLTARIX_TRACE) gets one line
 // for each event a test may wait for, flushed at once:
 //   frame N version V   a picture was shown (N counts from 1)
@@ -23,6 +31,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace vtx {
@@ -44,6 +53,21 @@ struct KeyPress {
 };
 // scancode: SDL_Scancode, keycode: SDL_Keycode, modifiers: SDL_Keymod.
 KeyPress TranslateKeyDown(int scancode, int keycode, unsigned modifiers);
+
+// Where the 640x480 screen lies in a window (or surface) of w x h pixels: the
+// largest whole scale that fits (at least 1), centred; x and y are negative
+// when even scale 1 does not fit.
+struct ScreenFit {
+  int scale = 1, x = 0, y = 0;
+};
+ScreenFit FitScreen(int w, int h);
+
+// Whether an SDL renderer draws on a graphics processor: it must say it is
+// accelerated, and an OpenGL one must not name a software rasteriser in its
+// GL_RENDERER string (empty when unknown). flags: SDL_RendererFlags.
+bool RendererUsesGpu(std::string_view name, unsigned flags, std::string_view glRenderer);
+
+enum class PresentPath { Renderer, Surface };
 
 class SdlPlatform : public Platform {
  public:
@@ -76,11 +100,19 @@ class SdlPlatform : public Platform {
   int Scale() const { return scale; }
   bool FullScreen() const;
   bool SoundOpen() const { return audioDevice != 0; }
-  SDL_Renderer* Renderer() const { return renderer; }
+  SDL_Window* Window() const { return window; }
+  SDL_Renderer* Renderer() const { return renderer; }  // null on the surface path
+  PresentPath Path() const { return path; }
   uint32_t FramesShown() const { return frames; }
+  // Screen pixels (of the 640x480) that the last present sent to the window
+  // again; the others kept what they showed.
+  int PixelsRenewed() const { return pixelsRenewed; }
 
  private:
   void OpenWindow();
+  void CreateTheWindow();
+  // Sets up the window surface; false when the display has none to give.
+  bool OpenSurface();
   void CloseWindow();
   void OpenSound();
   // Handles the events that have arrived, waiting up to the given time for
@@ -91,12 +123,18 @@ class SdlPlatform : public Platform {
   void KeyUp(const SDL_Event& e);
   void MouseButton(const SDL_Event& e, bool down);
   void MovedTo(int nx, int ny);
+  // A position in window coordinates, from an event.
+  void MovedToWindow(int wx, int wy);
   void QueueKey(int code);
   void NotePress();
   // Presents when something visible changed and this retrace has not
   // presented yet.
   void PresentIfDue();
   void Present();
+  // Each sends `pixels` to the window; `whole` when what it shows cannot be
+  // trusted (new, resized, exposed) or is not known to be `shown`.
+  void PresentThroughRenderer(bool whole);
+  void PresentThroughSurface(bool whole);
   int64_t RetraceIndex(Clock::time_point t) const;
   Clock::time_point RetraceStart(int64_t index) const;
   void Trace(const char* format, ...);
@@ -105,9 +143,18 @@ class SdlPlatform : public Platform {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  PresentPath path = PresentPath::Renderer;
+  // The window surface last drawn on and its size: another one (after a
+  // resize) has to be drawn whole.
+  SDL_Surface* surface = nullptr;
+  int surfaceW = 0, surfaceH = 0;
   bool videoInitialised = false;
   int scale = 1;
   std::vector<uint32_t> pixels;  // the composed frame, 640x480 0xRRGGBB
+  std::vector<uint32_t> shown;   // the frame the window shows
+  bool shownKnown = false;       // false: the window may show something else
+  std::vector<uint32_t> rowBuffer;  // one scaled row, for surfaces of other formats
+  int pixelsRenewed = 0;
 
   // What was presented last, so an unchanged picture is not shown again.
   bool presentedOnce = false;

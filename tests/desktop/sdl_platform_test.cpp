@@ -138,6 +138,7 @@ class SdlPlatformTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (dir + "/sound.raw").c_str(), 1);
     setenv("VOLTARIX_TRACE", tracePath.c_str(), 1);
+    unsetenv("VOLTARIX_PRESENT");
     page.assign(ScreenView::WIDTH * ScreenView::HEIGHT, 0);
     view.shownPage = page.data();
     view.colours[0] = 0x000000;
@@ -148,6 +149,7 @@ class SdlPlatformTest : public ::testing::Test {
   void TearDown() override {
     platform.reset();
     unsetenv("VOLTARIX_TRACE");
+    unsetenv("VOLTARIX_PRESENT");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
@@ -155,8 +157,69 @@ class SdlPlatformTest : public ::testing::Test {
     platform = std::make_unique<SdlPlatform>();
     platform->SetDisplayMode(18);
     platform->AttachView(&view);
-    window = SDL_RenderGetWindow(platform->Renderer());
+    window = platform->Window();
     return *platform;
+  }
+  // What the window shows, w x h 0xRRGGBB. On the dummy display the renderer
+  // is SDL's software one, which draws into the window surface too, so this
+  // reads the whole window, borders included, whichever way it presents.
+  std::vector<uint32_t> WindowPicture(int& w, int& h) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s) {
+      ADD_FAILURE() << "no window surface: " << SDL_GetError();
+      return {};
+    }
+    w = s->w;
+    h = s->h;
+    std::vector<uint32_t> rgb(static_cast<size_t>(w) * h);
+    EXPECT_EQ(SDL_ConvertPixels(w, h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGB888,
+                                rgb.data(), w * 4),
+              0);
+    for (uint32_t& c : rgb) c &= 0xFFFFFF;
+    return rgb;
+  }
+  // What a w x h window must show: the composed frame scaled and centred as
+  // FitScreen says, black around it.
+  std::vector<uint32_t> Expected(int w, int h, int px, int py) {
+    std::vector<uint32_t> frame(640 * 480), out(static_cast<size_t>(w) * h, 0);
+    ComposeFrame(view, px, py, frame.data());
+    const ScreenFit fit = FitScreen(w, h);
+    for (int wy = 0; wy < h; ++wy)
+      for (int wx = 0; wx < w; ++wx) {
+        int sx = wx - fit.x, sy = wy - fit.y;
+        if (sx < 0 || sy < 0 || sx >= 640 * fit.scale || sy >= 480 * fit.scale) continue;
+        out[static_cast<size_t>(wy) * w + wx] = frame[(sy / fit.scale) * 640 + sx / fit.scale];
+      }
+    return out;
+  }
+  // The window shows the composed frame with the pointer at (px, py).
+  void ExpectWindowShows(int px, int py, const char* when) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> got = WindowPicture(w, h);
+    ASSERT_FALSE(got.empty()) << when;
+    std::vector<uint32_t> want = Expected(w, h, px, py);
+    int wrong = 0, firstWrong = -1;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != want[i]) {
+        if (firstWrong < 0) firstWrong = static_cast<int>(i);
+        ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << when << ": " << w << "x" << h << ", first wrong at (" << firstWrong % w << ","
+                        << firstWrong / w << ")";
+  }
+  // A picture with something in every part: a green row, a red column, a
+  // white corner, and an 8x8 block pointer (the screen mask clears it, the
+  // cursor mask inverts it).
+  void DrawTestPicture() {
+    for (int x = 0; x < 640; ++x) page[10 * 640 + x] = 1;
+    for (int y = 0; y < 480; ++y) page[y * 640 + 300] = 2;
+    page[479 * 640 + 639] = 3;
+    page[0] = 3;
+    for (int r = 0; r < 16; ++r) {
+      view.cursorMasks[r] = r < 8 ? 0x00FF : 0xFFFF;
+      view.cursorMasks[16 + r] = r < 8 ? 0xFF00 : 0;
+    }
+    view.pointerVisible = true;
   }
   void Push(SDL_Event e) {
     e.common.timestamp = SDL_GetTicks();
@@ -235,6 +298,89 @@ class SdlPlatformTest : public ::testing::Test {
   SDL_Window* window = nullptr;
 };
 
+// The tests of what the window shows run once for each way of presenting.
+class SdlPresentTest : public SdlPlatformTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    SdlPlatformTest::SetUp();
+    setenv("VOLTARIX_PRESENT", GetParam(), 1);
+  }
+  bool OnSurface() const { return std::string(GetParam()) == "surface"; }
+  SdlPlatform& Open() {
+    SdlPlatform& p = SdlPlatformTest::Open();
+    EXPECT_EQ(p.Path(), OnSurface() ? PresentPath::Surface : PresentPath::Renderer);
+    return p;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(BothWays, SdlPresentTest, ::testing::Values("renderer", "surface"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(ScreenFit, LargestWholeScaleCentred) {
+  struct Case { int w, h, scale, x, y; } cases[] = {
+      {640, 480, 1, 0, 0},       {1280, 960, 2, 0, 0},     {1400, 1000, 2, 60, 20},
+      {1000, 700, 1, 180, 110},  {1279, 960, 1, 319, 240}, {1920, 1080, 2, 320, 60},
+      {3840, 2160, 4, 640, 120}, {1921, 1441, 3, 0, 0},    {600, 400, 1, -20, -40},  // too small: cut
+  };
+  for (const auto& c : cases) {
+    ScreenFit fit = FitScreen(c.w, c.h);
+    EXPECT_EQ(fit.scale, c.scale) << c.w << "x" << c.h;
+    EXPECT_EQ(fit.x, c.x) << c.w << "x" << c.h;
+    EXPECT_EQ(fit.y, c.y) << c.w << "x" << c.h;
+  }
+}
+
+TEST(PresentChoice, OnlyARendererOnAGraphicsProcessorIsWorthIt) {
+  const unsigned gpu = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  struct Case { const char* name; unsigned flags; const char* gl; bool uses; } cases[] = {
+      {"opengl", gpu, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+      {"opengles2", gpu, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+      {"opengl", gpu, "softpipe", false},
+      {"opengl", gpu, "Software Rasterizer", false},
+      {"opengl", gpu, "SWR (LLVM 12.0.0, 256 bits)", false},
+      {"opengl", gpu, "zink (lavapipe)", false},
+      {"opengles2", gpu, "Google SwiftShader", false},
+      {"opengl", gpu, "GDI Generic", false},
+      {"opengl", gpu, "Apple Software Renderer", false},
+      {"software", SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE, "", false},
+      {"opengl", SDL_RENDERER_TARGETTEXTURE, "", false},  // not accelerated, whatever it is
+      {"opengl", gpu, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+      {"opengl", gpu, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", true},
+      {"opengl", gpu, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", true},
+      {"opengles2", gpu, "Mali-G52", true},
+      {"opengl", gpu, "virgl", true},
+      {"opengl", gpu, "", true},  // no GL string to be had: the flags decide
+      {"direct3d11", gpu, "", true},
+      {"metal", gpu, "", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RendererUsesGpu(c.name, c.flags, c.gl), c.uses) << c.name << " " << c.gl;
+}
+
+TEST_F(SdlPlatformTest, WithoutAGraphicsProcessorThePictureGoesThroughTheWindowSurface) {
+  // The dummy display has no OpenGL: only SDL's software renderer exists.
+  struct Case { const char* env; PresentPath path; bool message; } cases[] = {
+      {nullptr, PresentPath::Surface, false},
+      {"surface", PresentPath::Surface, false},
+      {"renderer", PresentPath::Renderer, false},
+      {"gpu", PresentPath::Surface, true},  // not a choice: said, then chosen as without it
+  };
+  for (const auto& c : cases) {
+    if (c.env)
+      setenv("VOLTARIX_PRESENT", c.env, 1);
+    else
+      unsetenv("VOLTARIX_PRESENT");
+    testing::internal::CaptureStderr();
+    SdlPlatform& p = Open();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.Path(), c.path) << (c.env ? c.env : "(unset)");
+    EXPECT_EQ(p.Renderer() != nullptr, c.path == PresentPath::Renderer) << (c.env ? c.env : "(unset)");
+    EXPECT_EQ(err.find("VOLTARIX_PRESENT") != std::string::npos, c.message) << err;
+    view.version = 1;
+    p.WaitRetrace();
+    EXPECT_EQ(p.FramesShown(), 1u) << (c.env ? c.env : "(unset)");
+    platform.reset();
+  }
+}
+
 TEST_F(SdlPlatformTest, OpensAWindowTitledVoltarixAtAWholeScale) {
   SdlPlatform& p = Open();
   ASSERT_TRUE(p.WindowOpen());
@@ -245,6 +391,7 @@ TEST_F(SdlPlatformTest, OpensAWindowTitledVoltarixAtAWholeScale) {
   EXPECT_EQ(h, 480 * p.Scale());
   EXPECT_GE(p.Scale(), 1);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
   EXPECT_TRUE(p.PointerPresent());
   p.SetDisplayMode(3);
   EXPECT_FALSE(p.WindowOpen());
@@ -365,7 +512,7 @@ TEST_F(SdlPlatformTest, OnePassBetweenRetracesSeesOneInputAndABusyLoopSeesItAll)
   EXPECT_EQ(key, -59);
 }
 
-TEST_F(SdlPlatformTest, PointerPositionsAreScreenPixelsWhateverTheWindowSize) {
+TEST_P(SdlPresentTest, PointerPositionsAreScreenPixelsWhateverTheWindowSize) {
   SdlPlatform& p = Open();
   // Larger than twice the screen: scale 2, centred with 60 and 20 pixels of
   // border.
@@ -375,47 +522,47 @@ TEST_F(SdlPlatformTest, PointerPositionsAreScreenPixelsWhateverTheWindowSize) {
   p.WaitRetrace();
   EXPECT_EQ(p.PointerX(), 101);
   EXPECT_EQ(p.PointerY(), 50);
+  PushMotion(60 + 2 * 639 + 1, 20);  // both window pixels of a screen pixel give it
+  p.WaitRetrace();
+  EXPECT_EQ(p.PointerX(), 639);
+  EXPECT_EQ(p.PointerY(), 0);
   PushMotion(5, 995);  // in the border: held at the screen's edge
   p.WaitRetrace();
   EXPECT_EQ(p.PointerX(), 0);
   EXPECT_EQ(p.PointerY(), 479);
+  PushMotion(1399, 21);
+  p.WaitRetrace();
+  EXPECT_EQ(p.PointerX(), 639);
+  EXPECT_EQ(p.PointerY(), 0);
+  // (Where a warp puts the real pointer needs a display that lets it into
+  // the window: the end-to-end test under Xvfb checks that.)
   p.WarpPointer(320, 240);
   EXPECT_EQ(p.PointerX(), 320);
   EXPECT_EQ(p.PointerY(), 240);
   std::vector<std::string> lines;
   for (const auto& l : TraceLines())
     if (l.rfind("pointer ", 0) == 0) lines.push_back(l);
-  EXPECT_EQ(lines, (std::vector<std::string>{"pointer 101 50", "pointer 0 479", "pointer 320 240"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"pointer 101 50", "pointer 639 0", "pointer 0 479", "pointer 639 0",
+                                             "pointer 320 240"}));
 }
 
-TEST_F(SdlPlatformTest, ShowsTheComposedFrameAndOnlyWhenSomethingChanged) {
+TEST_P(SdlPresentTest, ShowsTheComposedFrameAndOnlyWhenSomethingChanged) {
   SdlPlatform& p = Open();
   ASSERT_EQ(p.Scale(), 1);  // the dummy display is 1024x768
-  for (int x = 0; x < 640; ++x) page[10 * 640 + x] = 1;
-  for (int y = 0; y < 480; ++y) page[y * 640 + 300] = 2;
-  page[479 * 640 + 639] = 3;
-  // An 8x8 block pointer: screen mask clears it, cursor mask inverts it.
-  for (int r = 0; r < 16; ++r) {
-    view.cursorMasks[r] = r < 8 ? 0x00FF : 0xFFFF;
-    view.cursorMasks[16 + r] = r < 8 ? 0xFF00 : 0;
-  }
-  view.pointerVisible = true;
+  DrawTestPicture();
   view.version = 1;
   PushMotion(200, 100);
   p.Poll();
   p.WaitRetrace();
   ASSERT_EQ(p.FramesShown(), 1u);
-
-  std::vector<uint32_t> want(640 * 480), got(640 * 480);
-  ComposeFrame(view, 200, 100, want.data());
-  ASSERT_EQ(SDL_RenderReadPixels(p.Renderer(), nullptr, SDL_PIXELFORMAT_RGB888, got.data(), 640 * 4), 0)
-      << SDL_GetError();
-  int wrong = 0;
-  for (int i = 0; i < 640 * 480; ++i) wrong += (got[i] & 0xFFFFFF) != want[i];
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(got[10 * 640 + 5] & 0xFFFFFF, 0x00C000u);
-  EXPECT_EQ(got[200 * 640 + 300] & 0xFFFFFF, 0xD00000u);
-  EXPECT_EQ(got[100 * 640 + 200] & 0xFFFFFF, 0xF0F0F0u);  // inverted under the pointer
+  ExpectWindowShows(200, 100, "first frame");
+  EXPECT_EQ(p.PixelsRenewed(), 640 * 480);
+  int w, h;
+  std::vector<uint32_t> got = WindowPicture(w, h);
+  ASSERT_EQ(w, 640);
+  EXPECT_EQ(got[10 * 640 + 5], 0x00C000u);
+  EXPECT_EQ(got[200 * 640 + 300], 0xD00000u);
+  EXPECT_EQ(got[100 * 640 + 200], 0xF0F0F0u);  // inverted under the pointer
 
   // Nothing changed: nothing is shown, however often it is asked.
   for (int i = 0; i < 5; ++i) {
@@ -423,26 +570,93 @@ TEST_F(SdlPlatformTest, ShowsTheComposedFrameAndOnlyWhenSomethingChanged) {
     p.WaitRetrace();
   }
   EXPECT_EQ(p.FramesShown(), 1u);
-  // A moved pointer and a new version each show one new frame.
+  // A moved pointer and a new version each show one new frame; only what
+  // changed is sent again: the rows of the two pointer squares (the surface
+  // sends just their columns too).
   PushMotion(210, 100);
   p.Poll();
   p.WaitRetrace();
   EXPECT_EQ(p.FramesShown(), 2u);
-  view.version = 2;
+  ExpectWindowShows(210, 100, "pointer moved");
+  EXPECT_EQ(p.PixelsRenewed(), OnSurface() ? 8 * 18 : 8 * 640);
+  view.version = 2;  // nothing visible differs: a frame, but nothing to send
   p.WaitRetrace();
   p.WaitRetrace();
   EXPECT_EQ(p.FramesShown(), 3u);
-  // A hidden pointer's movement changes nothing visible.
-  view.pointerVisible = false;
+  EXPECT_EQ(p.PixelsRenewed(), 0);
+  // Changes far apart: one near the top, two in adjacent rows near the bottom.
+  page[3 * 640 + 7] = 2;
+  page[470 * 640 + 600] = 1;
+  page[471 * 640 + 20] = 3;
   view.version = 3;
   p.WaitRetrace();
+  p.WaitRetrace();
+  EXPECT_EQ(p.FramesShown(), 4u);
+  ExpectWindowShows(210, 100, "distant changes");
+  EXPECT_EQ(p.PixelsRenewed(), OnSurface() ? 1 + 2 * (601 - 20) : 640 * (472 - 3));
+  // A hidden pointer's movement changes nothing visible.
+  view.pointerVisible = false;
+  view.version = 4;
+  p.WaitRetrace();
+  ExpectWindowShows(-100, -100, "pointer hidden");
   PushMotion(400, 300);
   p.Poll();
   p.WaitRetrace();
   p.WaitRetrace();
-  EXPECT_EQ(p.FramesShown(), 4u);
-  EXPECT_EQ(FrameLines(), 4);
+  EXPECT_EQ(p.FramesShown(), 5u);
+  EXPECT_EQ(FrameLines(), 5);
   EXPECT_EQ(TraceLines().back(), "pointer 400 300");
+}
+
+TEST_P(SdlPresentTest, ScaledCentredOnBlackAfterEveryResizeAndFullScreen) {
+  SdlPlatform& p = Open();
+  DrawTestPicture();
+  view.version = 1;
+  PushMotion(50, 60);
+  p.WaitRetrace();
+  ExpectWindowShows(50, 60, "opened");
+  int px = 50, py = 60;  // where the pointer is in screen pixels
+  struct Step { const char* what; int w, h; } steps[] = {
+      {"scale 2 with borders", 1400, 1000},
+      {"scale 1 with borders", 1000, 700},
+      {"exactly scale 2", 1280, 960},
+      {"back to the first size", 640, 480},
+  };
+  for (const auto& s : steps) {
+    SDL_SetWindowSize(window, s.w, s.h);
+    p.WaitRetrace();
+    p.WaitRetrace();
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    ASSERT_EQ(w, s.w) << s.what;
+    ExpectWindowShows(px, py, s.what);
+    // A change after the resize lands in the new place, and on its own.
+    page[(py + 30) * 640 + px + 30] ^= 1;
+    ++view.version;
+    p.WaitRetrace();
+    p.WaitRetrace();
+    ExpectWindowShows(px, py, s.what);
+    EXPECT_EQ(p.PixelsRenewed(), OnSurface() ? 1 : 640) << s.what;
+    // So does the pointer, mapped through the new size.
+    const ScreenFit fit = FitScreen(w, h);
+    px += 7;
+    PushMotion(fit.x + px * fit.scale, fit.y + py * fit.scale);
+    p.WaitRetrace();
+    p.WaitRetrace();
+    ASSERT_EQ(p.PointerX(), px) << s.what;
+    ExpectWindowShows(px, py, s.what);
+  }
+  // Full screen (Alt+Enter) is the dummy display's 1024x768, and back.
+  for (bool full : {true, false}) {
+    PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    p.WaitRetrace();
+    p.WaitRetrace();
+    ASSERT_EQ(p.FullScreen(), full);
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    if (full) EXPECT_EQ(w, 1024);
+    ExpectWindowShows(px, py, full ? "full screen" : "left full screen");
+  }
 }
 
 TEST_F(SdlPlatformTest, AtMostOneFrameEachRetrace) {
