@@ -336,6 +336,33 @@ TEST_F(RobustnessTest, ATerminationSignalDuringStartUpStillWritesTheBackup) {
   EXPECT_EQ(ReadFileBytes("_BACKUP_.VTX"), kExample);
 }
 
+// ---- Circuit files ----
+
+// Dropped rows move the later ones down; a connection must still be judged
+// by the row it named in the file (found by fuzz_circuit_file).
+TEST_F(RobustnessTest, ConnectionsBehindADroppedRowAreJudgedByTheRowTheyName) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int16_t wantA;  // input A of the last row after loading
+  } cases[] = {
+      {"a LABEL, then a gate moved onto its place", "4\r\n99 0 0 -1 -1 0\r\n16 0 0 0 0 0\r\n1 0 0 -1 -1 -1\r\n3 0 0 1 -1 -1\r\n",
+       -1},
+      {"a gate, then a LABEL moved onto its place", "4\r\n99 0 0 -1 -1 0\r\n1 0 0 -1 -1 -1\r\n16 0 0 0 0 0\r\n3 0 0 1 -1 -1\r\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("F.VTX", c.file);
+    LoadCircuit("F.VTX");
+    ASSERT_EQ(circuit.count, 3) << c.what;
+    EXPECT_EQ(circuit.rows[2].inputA, c.wantA) << c.what;
+    ResetCircuit();
+    Add(AND);
+    ASSERT_TRUE(InsertCircuit("F.VTX")) << c.what;
+    EXPECT_EQ(circuit.rows[3].inputA, c.wantA < 0 ? -1 : c.wantA + 1) << c.what;
+  }
+}
+
 // ---- A full table ----
 
 TEST_F(RobustnessTest, DuplicateWithAFullTableBeepsAndWritesNothingBeyondIt) {

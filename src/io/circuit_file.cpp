@@ -71,15 +71,16 @@ int ReadAndCheckRows(std::FILE* f, int n) {
     if (ref < 0 || ref >= n || keptIndex[ref] < 0 || fileRows[ref].type == LABEL) return -1;
     return keptIndex[ref];
   };
+  // Every reference is judged before any row moves: moving rows down over
+  // dropped ones would make remap read another row's type.
   for (int i = 0; i < n; ++i) {
-    if (keptIndex[i] < 0) continue;
-    CircuitObject o = fileRows[i];
-    if (o.type != LABEL) {
-      o.inputA = remap(o.inputA);
-      o.inputB = remap(o.inputB);
-    }
-    fileRows[keptIndex[i]] = o;
+    CircuitObject& o = fileRows[i];
+    if (keptIndex[i] < 0 || o.type == LABEL) continue;
+    o.inputA = remap(o.inputA);
+    o.inputB = remap(o.inputB);
   }
+  for (int i = 0; i < n; ++i)
+    if (keptIndex[i] >= 0) fileRows[keptIndex[i]] = fileRows[i];
   return kept;
 }
 
