@@ -205,14 +205,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The script ran out while the program was still running: a normal end here.
   }
   fuzz::CheckCircuit();
+  // VOLTARIX_FUZZ_TRACE=1 shows what an input did (for writing seeds).
   static const bool trace = std::getenv("VOLTARIX_FUZZ_TRACE") != nullptr;
   if (trace) {
     std::fprintf(stderr, "status %d, %d beeps, %d rows:", status, platform.beeps, circuit.count);
     for (int i = 0; i < circuit.count; ++i)
       std::fprintf(stderr, " [%d %d,%d %d %d]", circuit.rows[i].type, circuit.rows[i].x, circuit.rows[i].y,
                    circuit.rows[i].inputA, circuit.rows[i].inputB);
+    std::fprintf(stderr, "\nfiles:");
+    if (DIR* dir = opendir(".")) {
+      while (dirent* e = readdir(dir)) std::fprintf(stderr, " %s", e->d_name);
+      closedir(dir);
+    }
     std::fprintf(stderr, "\n");
-    system("ls -A >&2");
   }
   if (status == 0) {
     // Every exit writes the backup, and it holds the circuit as it was.
