@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The browser build's end-to-end test: installs what it needs (Debian's
+# emscripten and chromium, playwright-core from npm into web/test), builds the
+# page, and runs web/test/e2e.mjs, which serves it on 127.0.0.1 on a free
+# port, drives it in headless chromium, and stops the server.
+#
+#   tools/test_web.sh [BUILD_DIR]      (default: build-web)
+#
+# Output of a failed run (screenshot, trace, downloads): web/test/output/.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-web}
+started=$SECONDS
+
+need=()
+command -v emcc >/dev/null 2>&1 || need+=(emscripten)
+[ -x /usr/bin/chromium ] || need+=(chromium)
+command -v npm >/dev/null 2>&1 || need+=(npm)
+command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q >/dev/null
+  apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+# playwright-core only: the browser is Debian's, nothing else is downloaded.
+(
+  cd "$root/web/test"
+  if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    npm ci --no-audit --no-fund --loglevel=error
+  fi
+)
+
+"$root/tools/build_web.sh" "$build"
+
+status=0
+# The test serves the page itself, on 127.0.0.1 and a free port, and stops
+# the server when it ends.
+(cd "$root/web/test" && VOLTARIX_WEB_DIR="$build/web" node e2e.mjs) || status=$?
+echo "web test: $((SECONDS - started)) s in all (install, build, serve, test)"
+exit $status

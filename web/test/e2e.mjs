@@ -1,0 +1,513 @@
+// Voltarix in the browser, end to end: Debian's chromium (headless) driven by
+// playwright-core, with real mouse and keyboard events, against the built
+// page served on 127.0.0.1 (tools/test_web.sh builds, serves and runs this).
+//
+//   VOLTARIX_WEB_DIR=build-web/web node e2e.mjs   (serves it on a free port itself)
+//   VOLTARIX_WEB_URL=http://127.0.0.1:PORT/ node e2e.mjs   (a page served elsewhere)
+//
+// The steps follow a user: the key table; Shift and a drag that leaves the
+// picture; a gate placed with a key and wired from a button with the mouse
+// (green), the button clicked (red); a part chosen from a menu; Save As; the
+// saved file downloaded; Print, and its printer file and picture
+// downloaded; the page reloaded, the folder still there, the file loaded
+// again from the Load dialog's list; a file added from the computer; a
+// printout deleted; Exit, the backup, and starting again.
+//
+// Every wait is for something the program reports (the page's ?trace
+// record: pointer, buttons, keys taken, pictures shown, retraces) or the page
+// shows, with a deadline; none is a blind sleep. On failure the screenshot
+// and the trace are left in the output folder.
+import { chromium } from 'playwright-core';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { serve } from './serve.mjs';
+
+if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
+  console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
+  process.exit(2);
+}
+const server = process.env.VOLTARIX_WEB_URL ? null : await serve(process.env.VOLTARIX_WEB_DIR);
+const URL_BASE = process.env.VOLTARIX_WEB_URL || server.url;
+const CHROMIUM = process.env.VOLTARIX_CHROMIUM || '/usr/bin/chromium';
+const OUT = path.resolve(process.env.VOLTARIX_WEB_OUT || new URL('./output', import.meta.url).pathname);
+fs.mkdirSync(OUT, { recursive: true });
+const WAIT_MS = 20000;
+const SETTLE_RETRACES = 15;  // a quarter second of the program's clock with nothing new shown
+
+// What the steps leave in the circuit (the same as the desktop's test): the
+// AND wired from the button, the button clicked to false, the NOT from the
+// Parts menu (placed at the release point, in the state true it starts with).
+const EXPECTED_VTX = '3\r\n1\t96\t40\t1\t-1\t0\r\n4\t196\t92\t-1\t-1\t0\r\n3\t208\t32\t-1\t-1\t-1\r\n';
+// Loaded again, the circuit is evaluated: the NOT, with nothing on its input, is false.
+const EXPECTED_AFTER_LOAD = EXPECTED_VTX.replace(/-1\r\n$/, '0\r\n');
+const PCL_SIZE = 41631;
+// Reset, 75 dots per inch, then the raster's position.
+const PCL_START = Buffer.from('\x1bE\x1b*t75R\x1b*p270x', 'latin1');
+
+const errors = [];  // what the page reported going wrong
+let passed = 0;
+let failed = 0;
+let page;
+let context;
+let profile;
+
+class Failure extends Error {}
+function check(condition, what) {
+  if (!condition) throw new Failure(what);
+}
+
+async function step(name, fn) {
+  try {
+    await fn();
+    passed++;
+    console.log('ok: ' + name);
+  } catch (e) {
+    failed++;
+    console.log('FAIL: ' + name + ': ' + (e instanceof Failure ? e.message : e.stack || e));
+    throw e;
+  }
+}
+
+// ---- The program's record --------------------------------------------------
+const traceLength = () => page.evaluate(() => Module.voltarix.traceLines.length);
+
+async function waitTrace(pattern, from) {
+  const source = pattern.source;
+  try {
+    await page.waitForFunction(([src, start]) => {
+      const re = new RegExp(src);
+      const lines = Module.voltarix.traceLines;
+      for (let i = start; i < lines.length; i++) if (re.test(lines[i])) return true;
+      return false;
+    }, [source, from], { timeout: WAIT_MS, polling: 20 });
+  } catch (e) {
+    const tail = await page.evaluate(() => Module.voltarix.traceLines.slice(-12).join(' | '));
+    throw new Failure(`the program never reported /${source}/ (last: ${tail})`);
+  }
+}
+
+// Waits until the program has shown everything that follows from the last
+// input: its record has had nothing new for SETTLE_RETRACES retraces.
+async function settle() {
+  try {
+    await page.waitForFunction((quiet) => {
+      const v = Module.voltarix;
+      const s = (window.__settle = window.__settle || { length: -1, since: 0 });
+      if (v.traceLines.length !== s.length) {
+        s.length = v.traceLines.length;
+        s.since = v.retraces;
+        return false;
+      }
+      return v.retraces - s.since >= quiet;
+    }, SETTLE_RETRACES, { timeout: WAIT_MS, polling: 20 });
+  } finally {
+    await page.evaluate(() => { window.__settle = null; });
+  }
+}
+
+// ---- Input as a user gives it ----------------------------------------------
+let box;  // the canvas on the page, in CSS pixels
+let pointer = { x: -1, y: -1 };
+async function measure() {
+  box = await page.locator('#screen').boundingBox();
+  check(box, 'the picture is not on the page');
+}
+// The middle of screen pixel (x, y) on the page.
+function client(x, y) {
+  return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
+}
+async function move(x, y) {
+  if (pointer.x === x && pointer.y === y) return;
+  await measure();  // the page may have scrolled
+  const from = await traceLength();
+  const c = client(x, y);
+  await page.mouse.move(c.x, c.y);
+  await waitTrace(new RegExp(`^pointer ${x} ${y}$`), from);
+  pointer = { x, y };
+  await settle();
+}
+async function press() {
+  const from = await traceLength();
+  await page.mouse.down();
+  await waitTrace(/^buttons 1$/, from);
+  await settle();
+}
+async function release() {
+  const from = await traceLength();
+  await page.mouse.up();
+  await waitTrace(/^buttons 0$/, from);
+  await settle();
+}
+async function click(x, y) {
+  await move(x, y);
+  await press();
+  await release();
+}
+async function key(name, code) {
+  await giveKeyboard();
+  const from = await traceLength();
+  await page.keyboard.press(name);
+  await waitTrace(new RegExp(`^key ${code}$`), from);
+  await settle();
+}
+// After a button of the page was used the keyboard is there; the user gives
+// it back to the picture (as Tab would, without a click on the circuit).
+async function giveKeyboard() {
+  if (await page.evaluate(() => document.activeElement && document.activeElement.id === 'screen')) return;
+  await page.locator('#screen').focus();
+  await page.evaluate(() => window.scrollTo(0, 0));
+}
+async function type(text) {
+  for (const c of text) await key(c, c.charCodeAt(0));
+}
+
+// ---- What the user sees ------------------------------------------------------
+// The picture's pixels as the screen shows them (a screenshot, decoded by the
+// browser itself): a function (x, y) -> [r, g, b] in device pixels of the picture.
+async function screenshotPixels() {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await measure();
+  const png = await page.screenshot({ clip: box });
+  const data = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return { width: img.width, height: img.height, pixels: Array.from(ctx.getImageData(0, 0, img.width, img.height).data) };
+  }, png.toString('base64'));
+  return {
+    width: data.width,
+    height: data.height,
+    at(x, y) {
+      const i = (y * data.width + x) * 4;
+      return [data.pixels[i], data.pixels[i + 1], data.pixels[i + 2]];
+    },
+  };
+}
+
+const isGreen = ([r, g, b]) => g > r + 60 && g > b + 60;
+const isRed = ([r, g, b]) => r > g + 60 && r > b + 60;
+
+// Every device pixel of the screen pixels (95, 60) and (150, 72), on the wire
+// from the button to the gate, has the colour.
+async function wireIs(colour) {
+  const shot = await screenshotPixels();
+  const scale = shot.width / 640;
+  check(Number.isInteger(scale) && shot.height === 480 * scale, `the picture is ${shot.width}x${shot.height}, not a whole scale of 640x480`);
+  const test = colour === 'green' ? isGreen : isRed;
+  for (const [x, y] of [[95, 60], [150, 72]]) {
+    for (let dy = 0; dy < scale; dy++) {
+      for (let dx = 0; dx < scale; dx++) {
+        const c = shot.at(x * scale + dx, y * scale + dy);
+        check(test(c), `pixel (${x},${y})+(${dx},${dy}) is ${c}, not ${colour}`);
+      }
+    }
+  }
+}
+
+async function downloadBy(locator) {
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: WAIT_MS }), locator.click()]);
+  const file = path.join(OUT, download.suggestedFilename());
+  await download.saveAs(file);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(file) };
+}
+
+async function readFolderFile(name) {
+  return Buffer.from(await page.evaluate((n) => Array.from(Module.voltarix.read(n)), name));
+}
+
+async function waitRow(name) {
+  await page.locator(`#file-rows tr[data-name="${name}"]`).waitFor({ timeout: WAIT_MS });
+}
+
+// The program is running and has shown its first picture.
+async function started() {
+  await page.waitForFunction(() => window.Module && Module.voltarix && Module.voltarix.running &&
+    Module.voltarix.traceLines.some((l) => l.startsWith('frame')), null, { timeout: WAIT_MS, polling: 50 });
+  await measure();
+  pointer = { x: -1, y: -1 };
+  await settle();
+}
+
+// ---- The steps ---------------------------------------------------------------
+async function run() {
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'voltarix-chromium-'));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required'],
+    viewport: { width: 1400, height: 1100 },
+    deviceScaleFactor: 1,
+    acceptDownloads: true,
+  });
+  page = context.pages()[0] || (await context.newPage());
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
+
+  await step('the page loads, the program starts and shows its screen at a whole scale', async () => {
+    await page.goto(URL_BASE + '?trace');
+    await started();
+    const scale = await page.locator('#screen').getAttribute('data-scale');
+    check(scale === '2', `scale ${scale}, not 2 in a 1400x1100 window`);
+    check(box.width === 1280 && box.height === 960, `the picture is ${box.width}x${box.height} on the page`);
+    check(await page.evaluate(() => document.activeElement && document.activeElement.id === 'screen'),
+      'the picture does not have the keyboard at the start');
+    // What the screen shows is exactly the canvas, each pixel a 2x2 square.
+    const shot = await screenshotPixels();
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return Array.from(c.getContext('2d').getImageData(0, 0, 640, 480).data);
+    });
+    let different = 0;
+    for (let y = 0; y < 960; y++) {
+      for (let x = 0; x < 1280; x++) {
+        const i = ((y >> 1) * 640 + (x >> 1)) * 4;
+        const p = shot.at(x, y);
+        if (p[0] !== canvas[i] || p[1] !== canvas[i + 1] || p[2] !== canvas[i + 2]) different++;
+      }
+    }
+    check(different === 0, `${different} device pixels differ from the canvas scaled 2x`);
+    const colours = new Set();
+    for (let i = 0; i < canvas.length; i += 4) colours.add(canvas[i] * 65536 + canvas[i + 1] * 256 + canvas[i + 2]);
+    check(colours.size >= 3, `the screen has only ${colours.size} colours`);
+  });
+
+  await step('keys map to the program\'s codes as on the desktop', async () => {
+    const S = 1, C = 2, A = 4, M = 8;
+    // [code, key, modifiers, KeyCode, the browser must not act too]
+    const table = [
+      ['KeyA', 'a', 0, 97, true], ['KeyA', 'A', S, 65, true], ['Digit1', '!', S, 33, true],
+      ['Space', ' ', 0, 32, true], ['IntlBackslash', '<', 0, 60, true],
+      ['Enter', 'Enter', 0, 13, true], ['NumpadEnter', 'Enter', 0, 13, true],
+      ['Escape', 'Escape', 0, 27, true], ['Backspace', 'Backspace', 0, 8, true],
+      ['KeyC', 'c', C, 3, true], ['KeyV', 'v', C, 22, true], ['KeyX', 'X', C | S, 24, true],
+      ['KeyA', '\u0444', C, 1, true],                     // a Russian layout: the key's place decides
+      ['F1', 'F1', 0, -59, true], ['F2', 'F2', 0, -60, true], ['F10', 'F10', 0, -68, true],
+      ['F1', 'F1', S, -84, true], ['F1', 'F1', C, -94, true], ['F1', 'F1', A, -104, true],
+      ['ArrowUp', 'ArrowUp', 0, -72, true], ['ArrowLeft', 'ArrowLeft', 0, -75, true],
+      ['ArrowRight', 'ArrowRight', 0, -77, true], ['ArrowDown', 'ArrowDown', 0, -80, true],
+      ['Insert', 'Insert', 0, -82, true], ['Delete', 'Delete', 0, -83, true],
+      ['Home', 'Home', 0, -71, true], ['PageDown', 'PageDown', 0, -81, true],
+      ['Numpad7', 'Home', 0, -71, true], ['Numpad7', '7', 0, 55, true],   // Num Lock off, on
+      ['NumpadDecimal', 'Delete', 0, -83, true], ['NumpadAdd', '+', 0, 43, true],
+      ['Digit1', '1', A, -120, true], ['Digit0', '0', A, -129, true], ['KeyQ', 'q', A, -16, true],
+      ['Digit2', '\u00e9', 0, 130, true],                 // a French layout's e acute: code page 437's 130
+      ['KeyE', '\u20ac', 0, 0, true],                     // the euro sign has no code page 437 code
+      ['KeyE', '\u20ac', C | A, 0, true],                 // AltGr as Ctrl+Alt types it (nothing, here)
+      ['Quote', 'Dead', 0, 0, false],                     // composing: the character comes later
+      ['Tab', 'Tab', 0, 0, false], ['Tab', 'Tab', S, 0, false],
+      ['KeyR', 'r', M, 0, false], ['ShiftLeft', 'Shift', S, 0, false], ['ControlLeft', 'Control', C, 0, false],
+      ['F11', 'F11', 0, -133, false], ['F12', 'F12', 0, -134, false],
+      ['AudioVolumeUp', 'AudioVolumeUp', 0, -255, false],
+    ];
+    const got = await page.evaluate((rows) => rows.map((r) => Module.voltarix.translateKey(r[0], r[1], r[2])), table);
+    const wrong = [];
+    table.forEach((r, i) => {
+      if (got[i].code !== r[3] || got[i].handled !== r[4])
+        wrong.push(`${r[0]} "${r[1]}" mods ${r[2]}: ${got[i].code}/${got[i].handled}, not ${r[3]}/${r[4]}`);
+    });
+    check(wrong.length === 0, wrong.join('; '));
+  });
+
+  await step('Shift is the mouse button; Tab leaves the picture and the browser keeps it', async () => {
+    await page.evaluate(() => {
+      window.__keys = [];
+      window.addEventListener('keydown', (e) => window.__keys.push([e.key, e.defaultPrevented]));
+    });
+    await move(400, 300);
+    let from = await traceLength();
+    await page.keyboard.down('Shift');
+    await waitTrace(/^buttons 1$/, from);
+    from = await traceLength();
+    await page.keyboard.up('Shift');
+    await waitTrace(/^buttons 0$/, from);
+    await settle();
+    from = await traceLength();
+    await page.keyboard.press('Tab');
+    check(await page.evaluate(() => document.activeElement.id !== 'screen'), 'Tab left the keyboard with the picture');
+    await key('?', 63);   // the keyboard back to the picture first  // the About window: a key that is the program's
+    await key('Escape', 27);
+    const seen = await page.evaluate(() => window.__keys);
+    const tab = seen.find((k) => k[0] === 'Tab');
+    const mark = seen.find((k) => k[0] === '?');
+    check(tab && !tab[1], 'the browser was kept from moving the focus with Tab');
+    check(mark && mark[1], 'a key the program took still did its browser default');
+    const lines = await page.evaluate((f) => Module.voltarix.traceLines.slice(f), from);
+    check(!lines.includes('key 9'), 'Tab reached the program');
+  });
+
+  await step('a drag leaves the picture: moves and the release still arrive', async () => {
+    await move(400, 300);
+    await press();
+    await measure();
+    const from = await traceLength();
+    await page.mouse.move(box.x + box.width + 60, box.y + box.height + 40);  // beyond the corner
+    await waitTrace(/^pointer 639 479$/, from);
+    await settle();
+    const up = await traceLength();
+    await page.mouse.up();
+    await waitTrace(/^buttons 0$/, up);
+    await settle();
+    pointer = { x: 639, y: 479 };
+  });
+
+  await step('a gate placed with a key, wired from a button with the mouse: green; the button clicked: red', async () => {
+    await move(101, 50);
+    await key('a', 97);
+    await move(201, 100);
+    await key('b', 98);
+    await move(96, 44);   // the AND's input zone, upper half: input A
+    await press();
+    await move(150, 70);
+    await move(204, 100); // over the button
+    await release();
+    await wireIs('green');
+    await press();        // click the button: it turns false
+    await release();
+    await wireIs('red');
+  });
+
+  await step('a menu opened and an item chosen with the mouse (Parts, NOT)', async () => {
+    const before = await screenshotPixels();
+    await move(130, 5);   // on "Parts"
+    await press();
+    await move(215, 42);  // the NOT row
+    await release();
+    const after = await screenshotPixels();
+    // The NOT lands at (208, 32): its body is drawn where there was nothing.
+    let changed = 0;
+    for (let y = 32; y < 48; y++) for (let x = 208; x < 232; x++) if (String(before.at(2 * x, 2 * y)) !== String(after.at(2 * x, 2 * y))) changed++;
+    check(changed > 10, `the NOT's place changed in only ${changed} pixels`);
+  });
+
+  await step('Save As writes the file into the folder, IndexedDB keeps it, and it downloads', async () => {
+    await key('s', 115);
+    await type('WEBTEST');
+    await key('Enter', 13);
+    await waitRow('WEBTEST.VTX');
+    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    const stored = await page.evaluate(() => Module.voltarix.lastStoreError);
+    check(stored === null, 'storing failed: ' + stored);
+    const got = await downloadBy(page.locator('#file-rows tr[data-name="WEBTEST.VTX"] button', { hasText: 'Download' }));
+    check(got.name === 'WEBTEST.VTX', 'the download is named ' + got.name);
+    check(got.bytes.toString('latin1') === EXPECTED_VTX, 'the saved circuit is ' + JSON.stringify(got.bytes.toString('latin1')));
+  });
+
+  await step('Print: the job is offered as the printer file (41631 bytes of PCL) and as a picture', async () => {
+    await key('p', 112);
+    await click(165, 175);  // the dialog's Print button
+    const item = page.locator('#prints li[data-name="PRINT001.PCL"]');
+    await item.waitFor({ timeout: WAIT_MS });
+    check(/PRINT001\.PCL/.test(await page.locator('#status').textContent()), 'the page did not say a printout is ready');
+    const pcl = await downloadBy(item.locator('button', { hasText: 'Printer file' }));
+    check(pcl.name === 'PRINT001.PCL', 'the printer file is named ' + pcl.name);
+    check(pcl.bytes.length === PCL_SIZE, `the printer file has ${pcl.bytes.length} bytes, not ${PCL_SIZE}`);
+    check(pcl.bytes.subarray(0, PCL_START.length).equals(PCL_START),
+      'the printer file starts ' + JSON.stringify(pcl.bytes.subarray(0, 16).toString('latin1')));
+    const picture = await downloadBy(item.locator('button', { hasText: 'Picture' }));
+    check(picture.name === 'PRINT001.png', 'the picture is named ' + picture.name);
+    check(picture.bytes.subarray(1, 4).toString('latin1') === 'PNG', 'the picture is not a PNG');
+    const width = picture.bytes.readUInt32BE(16), height = picture.bytes.readUInt32BE(20);
+    check(width === 640 && height === 467, `the picture is ${width}x${height}, not 640x467`);
+    // The page's frame prints along the top; the wire prints; empty space does not.
+    const dots = await page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const ctx = c.getContext('2d', { willReadFrequently: true });
+      ctx.drawImage(img, 0, 0);
+      const at = (x, y) => ctx.getImageData(x, y, 1, 1).data[0] < 128;
+      return { frame: at(320, 0), wire: at(95, 60 - 13), empty: at(400, 300) };
+    }, picture.bytes.toString('base64'));
+    check(dots.frame && dots.wire && !dots.empty, 'the picture\'s dots: ' + JSON.stringify(dots));
+  });
+
+  await step('after a reload the folder is still there and Load lists and opens the file', async () => {
+    await page.reload();
+    await started();
+    await waitRow('WEBTEST.VTX');
+    check(await page.locator('#prints li[data-name="PRINT001.PCL"]').count() === 1, 'the printout is gone after a reload');
+    // A new program: nothing where the wire was.
+    const empty = await screenshotPixels();
+    check(!isRed(empty.at(190, 120)) && !isGreen(empty.at(190, 120)), 'the new program shows a wire');
+    await key('l', 108);
+    await click(80, 66);    // the first listed name: the only circuit, "Webtest"
+    await wireIs('red');
+  });
+
+  await step('a circuit file added from the computer lands in the folder under a name the program can open', async () => {
+    await page.locator('#upload').setInputFiles([
+      { name: 'my circuit.vtx', mimeType: 'application/octet-stream', buffer: Buffer.from(EXPECTED_VTX, 'latin1') },
+      { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a circuit') },
+    ]);
+    await waitRow('my_circuit.vtx');
+    const bytes = await readFolderFile('my_circuit.vtx');
+    check(bytes.toString('latin1') === EXPECTED_VTX, 'the added file holds ' + JSON.stringify(bytes.toString('latin1')));
+    check(!(await page.evaluate(() => Module.voltarix.exists('notes.txt'))), 'a file that is not a circuit was added');
+    const said = await page.locator('#status').textContent();
+    check(/notes\.txt \(not a \.VTX file\)/.test(said), 'the page did not say why notes.txt was left out: ' + said);
+  });
+
+  await step('a printout deleted from the page leaves the folder', async () => {
+    page.once('dialog', (d) => d.accept());
+    await page.locator('#prints li[data-name="PRINT001.PCL"] button', { hasText: 'Delete' }).click();
+    await page.locator('#prints li[data-name="PRINT001.PCL"]').waitFor({ state: 'detached', timeout: WAIT_MS });
+    check(!(await page.evaluate(() => Module.voltarix.exists('PRINT001.PCL'))), 'PRINT001.PCL is still in the folder');
+  });
+
+  await step('Exit writes the backup, the page offers to start again, and it does', async () => {
+    await giveKeyboard();
+    const from = await traceLength();
+    await page.keyboard.press('Escape');
+    await waitTrace(/^key 27$/, from);  // and the program ends: no settling
+    await page.locator('#restart').waitFor({ state: 'visible', timeout: WAIT_MS });
+    check(await page.locator('#screen').isHidden(), 'the picture is still shown after the program ended');
+    await waitRow('_BACKUP_.VTX');
+    const backup = await readFolderFile('_BACKUP_.VTX');
+    check(backup.toString('latin1') === EXPECTED_AFTER_LOAD, 'the backup holds ' + JSON.stringify(backup.toString('latin1')));
+    check(await page.evaluate(() => !Module.voltarix.storeBusy()), 'the folder was not stored when the end was shown');
+    await page.screenshot({ path: path.join(OUT, 'ended.png') });
+    await page.locator('#restart').click();
+    await started();
+    await waitRow('_BACKUP_.VTX');
+    await page.screenshot({ path: path.join(OUT, 'page.png'), fullPage: true });
+  });
+
+  check(errors.length === 0, 'errors on the page: ' + errors.join('; '));
+}
+
+const began = Date.now();
+try {
+  await run();
+} catch (e) {
+  if (!(e instanceof Failure) && failed === 0) {
+    failed++;
+    console.log('FAIL: ' + (e.stack || e));
+  }
+  if (errors.length) console.log('the page reported: ' + errors.join(' | '));
+  if (page) {
+    try {
+      await page.screenshot({ path: path.join(OUT, 'failure.png'), fullPage: true });
+      const lines = await page.evaluate(() => (window.Module && Module.voltarix ? Module.voltarix.traceLines : []));
+      fs.writeFileSync(path.join(OUT, 'trace.txt'), lines.join('\n') + '\n');
+      console.log('the screenshot and the trace are in ' + OUT);
+    } catch (err) { /* the page is gone */ }
+  }
+} finally {
+  if (context) await context.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  if (server) await server.close();
+}
+console.log(`web end-to-end took ${((Date.now() - began) / 1000).toFixed(1)} s`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

@@ -1,0 +1,302 @@
+// Runs inside voltarix.js, before the program (emcc --pre-js): the circuit
+// folder kept in IndexedDB, the picture, the sound, and Module.voltarix, the
+// program's side of the page. The page (page.js) hears about changes through
+// DOM events on window, all named "voltarix:...":
+//   voltarix:ready    the folder is loaded and the program starts
+//   voltarix:files    detail: [{name, size, mtime}] (the folder changed)
+//   voltarix:stored   the folder was written to IndexedDB (detail: error or null)
+//   voltarix:print    detail: {name} (the program wrote a new print job)
+//   voltarix:display  detail: {mode} (18 the screen is on, 3 the program is ending)
+//   voltarix:console  detail: {text}
+//   voltarix:ended    detail: {status, console}
+// With ?trace in the page's address, every input the program takes, every
+// picture shown and every retrace is recorded for the end-to-end test.
+
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, lengthBytesUTF8, stringToUTF8 */
+(function () {
+  'use strict';
+  const FOLDER = '/circuits';
+  const PRINT_NAME = /^PRINT\d{3}\.(PCL|PRN)$/i;
+  const params = new URLSearchParams(window.location.search);
+
+  const v = {
+    folder: FOLDER,
+    tracing: params.has('trace'),
+    traceLines: [],
+    retraces: 0,
+    beeps: 0,
+    running: false,
+    ended: false,
+    persistent: true,       // false when IndexedDB cannot be used
+    lastStoreError: null,
+    consoleText: '',
+  };
+  Module.voltarix = v;
+
+  function announce(name, detail) {
+    window.dispatchEvent(new CustomEvent('voltarix:' + name, { detail: detail }));
+  }
+
+  // ---- The picture --------------------------------------------------------
+  let context = null;
+  function screen() {
+    return document.getElementById('screen');
+  }
+  v.present = function (bytes, width, height) {
+    const canvas = screen();
+    if (!canvas) return;
+    if (!context) context = canvas.getContext('2d', { alpha: false });
+    const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  };
+  // Client coordinates to screen pixels; outside the picture they run on
+  // past its edges (the program clamps), so a drag can leave it.
+  v.screenPosition = function (clientX, clientY) {
+    const canvas = screen();
+    if (!canvas) return [0, 0];
+    const r = canvas.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) return [0, 0];
+    return [Math.floor((clientX - r.left) * canvas.width / r.width),
+            Math.floor((clientY - r.top) * canvas.height / r.height)];
+  };
+  v.toggleFullScreen = function () {
+    const canvas = screen();
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+    else if (canvas && canvas.requestFullscreen) canvas.requestFullscreen().catch(function () {});
+  };
+  v.displayMode = function (mode) {
+    announce('display', { mode: mode });
+  };
+  v.console = function (text) {
+    v.consoleText += text;
+    if (text.trim()) console.log('voltarix: ' + text.trim());
+    announce('console', { text: text });
+  };
+  v.trace = function (line, retrace) {
+    v.traceLines.push(line);
+    v.retraces = Math.max(v.retraces, retrace);
+  };
+
+  // ---- The beep -----------------------------------------------------------
+  let audio = null;
+  // Browsers start sound only after the user has done something on the page,
+  // so the page calls this from its first key press or click.
+  v.unlockAudio = function () {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return null;
+    if (!audio) {
+      try {
+        audio = new Context();
+      } catch (e) {
+        return null;
+      }
+    }
+    if (audio.state === 'suspended') audio.resume().catch(function () {});
+    return audio;
+  };
+  v.beep = function (hz, seconds) {
+    v.beeps++;
+    if (v.tracing) v.traceLines.push('beep');
+    const ctx = v.unlockAudio();
+    if (!ctx || ctx.state !== 'running') return;
+    const tone = ctx.createOscillator();
+    const volume = ctx.createGain();
+    tone.type = 'square';
+    tone.frequency.value = hz;
+    volume.gain.value = 0.06;
+    tone.connect(volume);
+    volume.connect(ctx.destination);
+    const t = ctx.currentTime;
+    tone.start(t);
+    tone.stop(t + seconds);
+  };
+
+  // ---- The circuit folder -------------------------------------------------
+  let storing = Promise.resolve();
+  let storeQueued = false;
+  let storesRunning = 0;
+  v.storesDone = 0;
+  // Something asked to be stored is not in IndexedDB yet.
+  v.storeBusy = function () { return storeQueued || storesRunning > 0; };
+  // Writes the folder to IndexedDB. Requests made while one is waiting join
+  // it (it takes the folder as it is when it starts); the promise settles
+  // once everything asked for so far is stored.
+  v.store = function () {
+    if (!v.persistent) return Promise.resolve();
+    if (storeQueued) return storing;
+    storeQueued = true;
+    storing = storing.then(function () {
+      return new Promise(function (resolve) {
+        storeQueued = false;
+        storesRunning++;
+        FS.syncfs(false, function (err) {
+          storesRunning--;
+          v.storesDone++;
+          v.lastStoreError = err ? String(err) : null;
+          announce('stored', v.lastStoreError);
+          resolve();
+        });
+      });
+    });
+    return storing;
+  };
+
+  function path(name) {
+    return FOLDER + '/' + name;
+  }
+
+  // The folder's visible files (hidden ones are a save in progress).
+  v.list = function () {
+    const out = [];
+    let names = [];
+    try {
+      names = FS.readdir(FOLDER);
+    } catch (e) {
+      return out;
+    }
+    for (const name of names) {
+      if (name.startsWith('.')) continue;
+      try {
+        const st = FS.stat(path(name));
+        if (!FS.isFile(st.mode)) continue;
+        out.push({ name: name, size: st.size, mtime: new Date(st.mtime).getTime() });
+      } catch (e) { /* gone meanwhile */ }
+    }
+    out.sort(function (a, b) { return a.name < b.name ? -1 : a.name > b.name ? 1 : 0; });
+    return out;
+  };
+
+  let lastSignature = null;
+  let knownPrints = null;  // print jobs already there, not offered again
+  // Called by the program every 12 retraces or so and by the page after it
+  // changed the folder: a change is stored and shown, a new print job offered.
+  v.lookAtFolder = function () {
+    const files = v.list();
+    const signature = files.map(function (f) { return f.name + ':' + f.size + ':' + f.mtime; }).join('/');
+    if (signature === lastSignature) return;
+    const first = lastSignature === null;
+    lastSignature = signature;
+    if (!first) v.store();
+    const prints = files.filter(function (f) { return PRINT_NAME.test(f.name); });
+    if (knownPrints) {
+      for (const f of prints) if (!knownPrints.has(f.name)) announce('print', { name: f.name });
+    }
+    knownPrints = new Set(prints.map(function (f) { return f.name; }));
+    announce('files', files);
+  };
+
+  v.read = function (name) {
+    return FS.readFile(path(name));
+  };
+  v.write = function (name, bytes) {
+    FS.writeFile(path(name), bytes);
+    v.lookAtFolder();
+    return v.store();
+  };
+  v.remove = function (name) {
+    FS.unlink(path(name));
+    v.lookAtFolder();
+    return v.store();
+  };
+  v.exists = function (name) {
+    try {
+      FS.stat(path(name));
+      return true;
+    } catch (e) {
+      return false;
+    }
+  };
+
+  // ---- Calls into the program ---------------------------------------------
+  // The picture a print job carries, as a PNG: black dots on white.
+  v.printPicture = function (name) {
+    const job = v.read(name);
+    const width = Module._vtx_web_print_width(), height = Module._vtx_web_print_height();
+    const jobAt = Module._malloc(job.length), dotsAt = Module._malloc(width * height);
+    try {
+      Module.HEAPU8.set(job, jobAt);
+      const kind = Module._vtx_web_decode_print(jobAt, job.length, dotsAt);
+      if (kind < 0) return Promise.reject(new Error(name + ' is not a print job Voltarix can read'));
+      const dots = Module.HEAPU8.slice(dotsAt, dotsAt + width * height);
+      const canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      const ctx = canvas.getContext('2d');
+      const image = ctx.createImageData(width, height);
+      for (let i = 0; i < dots.length; i++) {
+        const c = dots[i] ? 0 : 255;
+        image.data[i * 4] = c;
+        image.data[i * 4 + 1] = c;
+        image.data[i * 4 + 2] = c;
+        image.data[i * 4 + 3] = 255;
+      }
+      ctx.putImageData(image, 0, 0);
+      return new Promise(function (resolve, reject) {
+        canvas.toBlob(function (blob) {
+          if (blob) resolve(blob);
+          else reject(new Error('the browser could not make a PNG'));
+        }, 'image/png');
+      });
+    } finally {
+      Module._free(jobAt);
+      Module._free(dotsAt);
+    }
+  };
+  v.translateKey = function (code, key, modifiers) {
+    // Not through ccall: while the program sleeps, ccall waits for it.
+    const text = function (s) {
+      const n = lengthBytesUTF8(s) + 1, at = Module._malloc(n);
+      stringToUTF8(s, at, n);
+      return at;
+    };
+    const codeAt = text(code), keyAt = text(key);
+    try {
+      const r = Module._vtx_web_translate_key(codeAt, keyAt, modifiers);
+      return { code: r >> 1, handled: (r & 1) === 1 };
+    } finally {
+      Module._free(codeAt);
+      Module._free(keyAt);
+    }
+  };
+  v.modified = function () {
+    return v.running && Module._vtx_web_modified() !== 0;
+  };
+
+  v.programEnded = function (status) {
+    v.running = false;
+    v.ended = true;
+    v.lookAtFolder();
+    return v.store().then(function () {
+      announce('ended', { status: status, console: v.consoleText });
+    });
+  };
+
+  // ---- Start-up: mount and load the folder before main runs ----------------
+  Module.preRun = [].concat(Module.preRun || [], [function () {
+    FS.mkdir(FOLDER);
+    FS.mount(IDBFS, {}, FOLDER);
+    FS.chdir(FOLDER);
+    addRunDependency('circuit-folder');
+    FS.syncfs(true, function (err) {
+      if (err) {
+        // No IndexedDB (a private window in some browsers): the folder
+        // works, but only for as long as the page is open.
+        v.persistent = false;
+        v.lastStoreError = String(err);
+      }
+      v.lookAtFolder();
+      removeRunDependency('circuit-folder');
+    });
+  }]);
+  Module.onRuntimeInitialized = function () {
+    v.running = true;
+    announce('ready', { persistent: v.persistent });
+  };
+  Module.print = function (text) { v.console(text + '\n'); };
+  Module.printErr = function (text) { console.warn(text); };
+  Module.onAbort = function (what) {
+    v.running = false;
+    v.ended = true;
+    announce('ended', { status: -1, console: v.consoleText + '\nVoltarix stopped: ' + what });
+  };
+})();
