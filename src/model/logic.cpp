@@ -66,6 +66,15 @@ int activeWords = WORDS;    // words of the dirty sets that rows in use reach
 int16_t touched[MAX_OBJECTS];  // rows whose state changed during this Evaluate
 int touchedCount;
 uint64_t touchedMark[WORDS];
+// Rows whose state changed since previousState was last brought up to date:
+// only they can show a rising edge, and only they need copying next time.
+int16_t sinceCopy[MAX_OBJECTS];
+int sinceCopyCount;
+uint64_t sinceCopyMark[WORDS];
+// For every row, the flip-flops that it clocks (their input B).
+int16_t clockedStart[MAX_OBJECTS + 1];
+int16_t clocked[MAX_OBJECTS];
+int16_t capturing[MAX_OBJECTS];  // flip-flops that saw a rising edge this iteration
 int16_t fanoutStart[MAX_OBJECTS + 1];
 int16_t fanout[2 * MAX_OBJECTS];
 uint64_t stateHash;
@@ -129,6 +138,31 @@ void BuildFanout(int count) {
   }
   stateHash = 0;
   for (int i = 0; i < count; ++i) stateHash += Mix(i, circuit.rows[i].state);
+
+  int16_t clockDegree[MAX_OBJECTS + 1] = {};
+  for (int i = 0; i < count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (o.type == FLIP_FLOP && IsSource(o.inputB, count)) ++clockDegree[o.inputB];
+  }
+  clockedStart[0] = 0;
+  for (int i = 0; i < count; ++i) clockedStart[i + 1] = static_cast<int16_t>(clockedStart[i] + clockDegree[i]);
+  for (int i = 0; i < count; ++i) fill[i] = clockedStart[i];
+  for (int i = 0; i < count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (o.type == FLIP_FLOP && IsSource(o.inputB, count)) clocked[fill[o.inputB]++] = static_cast<int16_t>(i);
+  }
+}
+
+void NoteSinceCopy(int i) {
+  const uint64_t bit = uint64_t{1} << (i & 63);
+  if (sinceCopyMark[i >> 6] & bit) return;
+  sinceCopyMark[i >> 6] |= bit;
+  sinceCopy[sinceCopyCount++] = static_cast<int16_t>(i);
+}
+
+void ForgetSinceCopy() {
+  for (int k = 0; k < sinceCopyCount; ++k) sinceCopyMark[sinceCopy[k] >> 6] = 0;
+  sinceCopyCount = 0;
 }
 
 void MarkAllDirty(int count) {
@@ -156,6 +190,7 @@ void SetState(int i, Truth v) {
     touchedMark[i >> 6] |= bit;
     touched[touchedCount++] = static_cast<int16_t>(i);
   }
+  NoteSinceCopy(i);
   MarkFanoutDirty(i);
 }
 
@@ -210,35 +245,39 @@ void FastRelax(int passes, int count) {
   }
 }
 
-bool SameConnections(int count) {
-  if (!cache.valid || cache.count != count) return false;
-  for (int i = 0; i < count; ++i) {
-    const CircuitObject& o = circuit.rows[i];
-    if (o.type != cache.type[i] || o.inputA != cache.inputA[i] || o.inputB != cache.inputB[i]) return false;
-  }
-  return true;
-}
-
 void StartEvaluation(int count) {
   activeWords = count == 0 ? 1 : (count + 63) / 64;
   touchedCount = 0;
   for (int w = 0; w < activeWords; ++w) touchedMark[w] = 0;
+  ForgetSinceCopy();
   fullCopyNeeded = !previousInSync;
   previousInSync = false;
-  if (SameConnections(count)) {
-    for (int i = 0; i < count; ++i) {
-      Truth now = circuit.rows[i].state, then = cache.state[i];
-      if (now == then) continue;
-      stateHash += Mix(i, now) - Mix(i, then);
-      cache.state[i] = now;
-      dirty[i >> 6] |= uint64_t{1} << (i & 63);
-      MarkFanoutDirty(i);
-      touchedMark[i >> 6] |= uint64_t{1} << (i & 63);
-      touched[touchedCount++] = static_cast<int16_t>(i);
+  bool same = cache.valid && cache.count == count;
+  for (int i = 0; same && i < count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (o.type != cache.type[i] || o.inputA != cache.inputA[i] || o.inputB != cache.inputB[i]) {
+      same = false;
+      break;
     }
+    const Truth now = o.state, then = cache.state[i];
+    if (now == then) continue;
+    stateHash += Mix(i, now) - Mix(i, then);
+    cache.state[i] = now;
+    dirty[i >> 6] |= uint64_t{1} << (i & 63);
+    MarkFanoutDirty(i);
+    touchedMark[i >> 6] |= uint64_t{1} << (i & 63);
+    touched[touchedCount++] = static_cast<int16_t>(i);
+  }
+  if (same) {
+    if (!fullCopyNeeded)
+      for (int k = 0; k < changedAfterCopyCount; ++k) NoteSinceCopy(changedAfterCopy[k]);
+    changedAfterCopyCount = 0;
     return;
   }
   fullCopyNeeded = true;
+  changedAfterCopyCount = 0;
+  touchedCount = 0;
+  for (int w = 0; w < activeWords; ++w) touchedMark[w] = 0;
   BuildFanout(count);
   MarkAllDirty(count);
   cache.count = count;
@@ -258,21 +297,42 @@ void FinishEvaluation() {
   for (int k = 0; k < touchedCount; ++k) cache.state[touched[k]] = circuit.rows[touched[k]].state;
 }
 
-// The first copy of an Evaluate covers every row; later ones only the rows
-// that changed since, which gives the same column.
-void CopyChangedStatesToPrevious(int iteration) {
-  if (iteration == 0 && fullCopyNeeded) {
-    CopyStatesToPrevious();
-    return;
-  }
-  for (int k = 0; k < touchedCount; ++k) circuit.previousState[touched[k]] = circuit.rows[touched[k]].state;
-  if (iteration == 0) {
-    for (int k = 0; k < changedAfterCopyCount; ++k) {
-      const int i = changedAfterCopy[k];
-      circuit.previousState[i] = circuit.rows[i].state;
+// The flip-flop step of one iteration: which flip-flops see a rising edge on
+// their clock input. The first iteration of an Evaluate that did not follow
+// a full copy looks at every flip-flop; otherwise only a row that changed
+// since the last copy can have risen, so only the flip-flops it clocks are
+// looked at. Returns how many captured; their next states are set.
+int FindCaptures(bool everyFlipFlop, int count) {
+  int n = 0;
+  auto capture = [&](int f) {
+    nextFlipFlopState[f] = InputValue(circuit.rows[f].inputA);
+    capturing[n++] = static_cast<int16_t>(f);
+  };
+  if (everyFlipFlop) {
+    for (int k = 0; k < cache.flipFlopCount; ++k) {
+      const int f = cache.flipFlops[k];
+      const int16_t clock = circuit.rows[f].inputB;
+      if (IsSource(clock, count) && !IsTrue(circuit.previousState[clock]) && IsTrue(circuit.rows[clock].state))
+        capture(f);
     }
-    changedAfterCopyCount = 0;
+    return n;
   }
+  for (int k = 0; k < sinceCopyCount; ++k) {
+    const int r = sinceCopy[k];
+    if (IsTrue(circuit.previousState[r]) || !IsTrue(circuit.rows[r].state)) continue;
+    for (int c = clockedStart[r]; c < clockedStart[r + 1]; ++c) capture(clocked[c]);
+  }
+  return n;
+}
+
+// Brings previousState up to date: every row the first time when the caller
+// did not just copy them all, else the rows that changed since the last copy.
+void CopyToPrevious(bool everyRow) {
+  if (everyRow)
+    CopyStatesToPrevious();
+  else
+    for (int k = 0; k < sinceCopyCount; ++k) circuit.previousState[sinceCopy[k]] = circuit.rows[sinceCopy[k]].state;
+  ForgetSinceCopy();
 }
 }  // namespace
 
@@ -282,34 +342,22 @@ void Evaluate() {
   StartEvaluation(count);
   for (int iteration = 0; iteration < count; ++iteration) {
     FastRelax(passes, count);
-    bool captured = false;
-    for (int f = 0; f < cache.flipFlopCount; ++f) {
-      const int i = cache.flipFlops[f];
-      const CircuitObject& o = circuit.rows[i];
-      nextFlipFlopState[i] = o.state;
-      const bool clockConnected = o.inputB >= 0 && o.inputB < count;
-      if (clockConnected && !IsTrue(circuit.previousState[o.inputB]) && IsTrue(InputValue(o.inputB))) {
-        nextFlipFlopState[i] = InputValue(o.inputA);
-        captured = true;
-      }
-    }
-    CopyChangedStatesToPrevious(iteration);
-    for (int f = 0; f < cache.flipFlopCount; ++f) {
-      const int i = cache.flipFlops[f];
-      if (circuit.rows[i].state != nextFlipFlopState[i]) SetState(i, nextFlipFlopState[i]);
-    }
-    if (!captured) break;
+    const bool everyRow = iteration == 0 && fullCopyNeeded;
+    const int captured = FindCaptures(everyRow, count);
+    CopyToPrevious(everyRow);
+    for (int k = 0; k < captured; ++k) SetState(capturing[k], nextFlipFlopState[capturing[k]]);
+    if (captured == 0) break;
   }
   FastRelax(1, count);
   FinishEvaluation();
 }
 
 bool TickClocks() {
-  CopyStatesToPrevious();
   changedAfterCopyCount = 0;
   bool any = false;
   for (int i = 0; i < circuit.count; ++i) {
     CircuitObject& o = circuit.rows[i];
+    circuit.previousState[i] = o.state;
     if (o.type != CLOCK) continue;
     o.state = static_cast<Truth>(~o.state);
     changedAfterCopy[changedAfterCopyCount++] = static_cast<int16_t>(i);
