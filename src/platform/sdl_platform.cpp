@@ -422,6 +422,7 @@ void SdlPlatform::OpenWindow() {
   shown.assign(static_cast<size_t>(W) * H, 0);
   shownKnown = false;
   SDL_ShowWindow(window);
+  Trace("present %s", path == PresentPath::Surface ? "surface" : "renderer");
   // The program draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();

@@ -14,6 +14,8 @@
 //
 // An optional trace file (environment variable VOLTARIX_TRACE) gets one line
 // for each event a test may wait for, flushed at once:
+//   present WAY         the window opened, showing pictures through WAY:
+//                       renderer or surface
 //   frame N version V   a picture was shown (N counts from 1)
 //   pointer X Y         the pointer moved (screen pixels)
 //   buttons 1|0         what ButtonsHeld reports changed

@@ -3,10 +3,13 @@
 # (xdotool): place an AND gate with the key a and a button with b, wire the
 # gate's input from the button by dragging, click the button, add a NOT from
 # the Parts menu with the mouse, leave with Esc and answer the save question
-# with n. Checks the window's scale, the picture (against the scripted
-# program's snapshot of the same steps, and black borders when the window is
-# larger), the backup file and the exit status. Then: SIGTERM saves the
-# backup, and without a display the program ends with a message.
+# with n. Checks the window's scale, that arrow keys warp the X pointer to
+# the right window pixels, the picture (against the scripted program's
+# snapshot of the same steps, and black borders when the window is larger),
+# the backup file and the exit status. All of that twice: presenting the way
+# the program chooses on a display without a graphics processor (the window
+# surface), and through the renderer. Then: SIGTERM saves the backup, and
+# without a display the program ends with a message.
 #
 #   e2e_xvfb.sh VOLTARIX VOLTARIX_HEADLESS VOLTARIX.BMP
 #
@@ -106,18 +109,6 @@ cmp -s "$SCRATCH/reference/_BACKUP_.VTX" "$SCRATCH/expected.vtx" ||
 export SDL_VIDEODRIVER=x11
 start_xvfb
 echo "Xvfb on $DISPLAY"
-mkdir -p "$SCRATCH/desk"
-cp "$BMP" "$SCRATCH/desk/"
-TRACE="$SCRATCH/trace.txt"
-: >"$TRACE"
-(cd "$SCRATCH/desk" && VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") >"$SCRATCH/desk.out" 2>"$SCRATCH/desk.err" &
-APP_PID=$!
-
-wait_line "$TRACE" '^frame ' 30
-WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
-[ -n "$WID" ] || fail "no window named Voltarix"
-xdotool windowfocus --sync "$WID"
-settle "$TRACE"
 
 # Window geometry: the largest whole scale that fits, centred.
 geometry() {
@@ -127,12 +118,6 @@ geometry() {
   OFF_X=$(((WIN_W - 640 * SCALE) / 2))
   OFF_Y=$(((WIN_H - 480 * SCALE) / 2))
 }
-geometry
-[ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 960 ] ||
-  fail "on a 1280x960 screen the window is ${WIN_W}x$WIN_H, not 1280x960 (2x)"
-echo "ok: window ${WIN_W}x$WIN_H, scale $SCALE"
-
-PX=-1 PY=-1
 # move X Y: the pointer to screen pixel (X, Y), at the middle of its square.
 move() {
   [ "$1" -eq "$PX" ] && [ "$2" -eq "$PY" ] && return 0
@@ -179,27 +164,8 @@ wire_colour_is() {
   echo "ok: the wire is $1 at (95,60) and (150,72), all $((SCALE * SCALE)) window pixels of each"
 }
 
-move 101 50
-key a 97
-move 201 100
-key b 98
-move 96 44          # the AND's input zone, upper half: input A
-press
-move 150 70
-move 204 100        # over the button
-release
-# The wire from the button (true) to the gate's input runs down x = 95 and
-# along y = 72: green now, red after the click.
-wire_colour_is green
-press               # click the button: it turns false
-release
-wire_colour_is red
-move 130 5          # on "Parts"
-press
-move 215 42         # the NOT row
-release
-
-# What the window shows, brought back to 640x480, must be the reference.
+# screen_matches: what the window shows, brought back to 640x480, is the
+# reference picture.
 screen_matches() {
   local shot="$SCRATCH/shot.ppm" small="$SCRATCH/shot640.png"
   "$IMPORT" -depth 8 -window "$WID" "$shot"
@@ -208,38 +174,114 @@ screen_matches() {
   DIFFERENT=$("$COMPARE" -metric AE "$small" "$SCRATCH/reference/reference.png" null: 2>&1 || true)
   [ "$DIFFERENT" = 0 ]
 }
-screen_matches || fail "the window differs from the reference in $DIFFERENT pixels (see $SCRATCH/shot640.png)"
-echo "ok: the window shows the reference picture pixel for pixel"
+# pointer_at X Y: after a warp to screen pixel (X, Y), the X server's pointer
+# is in the middle of its square of window pixels, and the movement X reports
+# back left the program's pointer there.
+pointer_at() {
+  local wx wy mx my
+  wx=$(xwininfo -id "$WID" | awk '/Absolute upper-left X:/ { print $4 }')
+  wy=$(xwininfo -id "$WID" | awk '/Absolute upper-left Y:/ { print $4 }')
+  read -r mx my < <(xdotool getmouselocation | sed -E 's/x:([0-9-]+) y:([0-9-]+).*/\1 \2/')
+  [ $((mx - wx)) -eq $((OFF_X + $1 * SCALE + SCALE / 2)) ] && [ $((my - wy)) -eq $((OFF_Y + $2 * SCALE + SCALE / 2)) ] ||
+    fail "after a warp to ($1,$2) the pointer is at window pixel ($((mx - wx)),$((my - wy)))"
+  [ "$(grep '^pointer ' "$TRACE" | tail -n1)" = "pointer $1 $2" ] ||
+    fail "after a warp to ($1,$2) the program's pointer went on to: $(grep '^pointer ' "$TRACE" | tail -n3)"
+}
 
-# A green and a red pixel are where the reference has them (the colours of
-# true and false), so the comparison did not pass on two blank pictures.
-colours=$("$CONVERT" "$SCRATCH/shot640.png" -format %c histogram:info:- | wc -l)
-[ "$colours" -ge 3 ] || fail "the picture has only $colours colours"
+# desktop_run WAY: the steps on the real program presenting through WAY
+# (VOLTARIX_PRESENT; empty to let it choose) and the way it must use.
+desktop_run() {
+  local way=$1 want=$2
+  mkdir -p "$SCRATCH/desk-$want"
+  cp "$BMP" "$SCRATCH/desk-$want/"
+  TRACE="$SCRATCH/trace-$want.txt"
+  TRACE_POS=0
+  : >"$TRACE"
+  (cd "$SCRATCH/desk-$want" && VOLTARIX_PRESENT="$way" VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") \
+    >"$SCRATCH/desk-$want.out" 2>"$SCRATCH/desk-$want.err" &
+  APP_PID=$!
 
-# Another size: the largest whole scale that fits it (here 1), centred on
-# black. (Smaller than the screen, so that all of it can be captured.)
-xdotool windowsize "$WID" 1000 700
-wait_line "$TRACE" '^frame '
-settle "$TRACE"
-geometry
-[ "$WIN_W" -eq 1000 ] && [ "$SCALE" -eq 1 ] && [ "$OFF_X" -eq 180 ] && [ "$OFF_Y" -eq 110 ] ||
-  fail "resized: ${WIN_W}x$WIN_H, scale $SCALE, offset $OFF_X,$OFF_Y"
-screen_matches || fail "after resizing, the window differs from the reference in $DIFFERENT pixels"
-for strip in 180x700+0+0 180x700+820+0 640x110+180+0 640x110+180+590; do
-  border=$("$CONVERT" "$SCRATCH/shot.ppm" -crop "$strip" +repage -format %c histogram:info:- | tr -d ' ')
-  [ "$(printf '%s\n' "$border" | wc -l)" -eq 1 ] && case $border in *"#000000"*) true ;; *) false ;; esac ||
-    fail "the border $strip is not all black: $border"
-done
-echo "ok: resized to 1000x700: scale 1, centred, black borders"
+  wait_line "$TRACE" '^frame ' 30
+  [ "$(head -n1 "$TRACE")" = "present $want" ] || fail "presenting: $(head -n1 "$TRACE"), not $want"
+  echo "ok: presenting through the $want${way:+ (asked for)}"
+  WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
+  [ -n "$WID" ] || fail "no window named Voltarix"
+  xdotool windowfocus --sync "$WID"
+  settle "$TRACE"
 
-key Escape 27        # the save question
-key n 110            # no: the backup is written and the program ends
-wait_exit "$APP_PID" 15
-[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS; stderr: $(cat "$SCRATCH/desk.err")"
-APP_PID=
-cmp -s "$SCRATCH/desk/_BACKUP_.VTX" "$SCRATCH/expected.vtx" ||
-  fail "the backup differs: $(od -c "$SCRATCH/desk/_BACKUP_.VTX" | head)"
-echo "ok: Esc, n: exit status 0 and the expected _BACKUP_.VTX"
+  geometry
+  [ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 960 ] ||
+    fail "on a 1280x960 screen the window is ${WIN_W}x$WIN_H, not 1280x960 (2x)"
+  echo "ok: window ${WIN_W}x$WIN_H, scale $SCALE"
+
+  PX=-1 PY=-1
+  move 101 50
+  # The arrow keys move the pointer by warping it: the X pointer follows, to
+  # the screen pixel's own window pixels, and what comes back from X is that
+  # same screen pixel (no other pointer line).
+  key Right -77       # (it settles: the warp and what X sends back are in)
+  pointer_at 105 50
+  key Left -75
+  pointer_at 101 50
+  echo "ok: arrow keys warp the X pointer to the screen pixel's window pixels"
+  key a 97
+  move 201 100
+  key b 98
+  move 96 44          # the AND's input zone, upper half: input A
+  press
+  move 150 70
+  move 204 100        # over the button
+  release
+  # The wire from the button (true) to the gate's input runs down x = 95 and
+  # along y = 72: green now, red after the click.
+  wire_colour_is green
+  press               # click the button: it turns false
+  release
+  wire_colour_is red
+  move 130 5          # on "Parts"
+  press
+  move 215 42         # the NOT row
+  release
+
+  # What the window shows, brought back to 640x480, must be the reference.
+  screen_matches || fail "the window differs from the reference in $DIFFERENT pixels (see $SCRATCH/shot640.png)"
+  echo "ok: the window shows the reference picture pixel for pixel"
+
+  # A green and a red pixel are where the reference has them (the colours of
+  # true and false), so the comparison did not pass on two blank pictures.
+  colours=$("$CONVERT" "$SCRATCH/shot640.png" -format %c histogram:info:- | wc -l)
+  [ "$colours" -ge 3 ] || fail "the picture has only $colours colours"
+
+  # Another size: the largest whole scale that fits it (here 1), centred on
+  # black. (Smaller than the screen, so that all of it can be captured.)
+  xdotool windowsize "$WID" 1000 700
+  wait_line "$TRACE" '^frame '
+  settle "$TRACE"
+  geometry
+  [ "$WIN_W" -eq 1000 ] && [ "$SCALE" -eq 1 ] && [ "$OFF_X" -eq 180 ] && [ "$OFF_Y" -eq 110 ] ||
+    fail "resized: ${WIN_W}x$WIN_H, scale $SCALE, offset $OFF_X,$OFF_Y"
+  screen_matches || fail "after resizing, the window differs from the reference in $DIFFERENT pixels"
+  for strip in 180x700+0+0 180x700+820+0 640x110+180+0 640x110+180+590; do
+    border=$("$CONVERT" "$SCRATCH/shot.ppm" -crop "$strip" +repage -format %c histogram:info:- | tr -d ' ')
+    [ "$(printf '%s\n' "$border" | wc -l)" -eq 1 ] && case $border in *"#000000"*) true ;; *) false ;; esac ||
+      fail "the border $strip is not all black: $border"
+  done
+  echo "ok: resized to 1000x700: scale 1, centred, black borders"
+
+  key Escape 27        # the save question
+  key n 110            # no: the backup is written and the program ends
+  wait_exit "$APP_PID" 15
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS; stderr: $(cat "$SCRATCH/desk-$want.err")"
+  APP_PID=
+  cmp -s "$SCRATCH/desk-$want/_BACKUP_.VTX" "$SCRATCH/expected.vtx" ||
+    fail "the backup differs: $(od -c "$SCRATCH/desk-$want/_BACKUP_.VTX" | head)"
+  echo "ok: Esc, n: exit status 0 and the expected _BACKUP_.VTX"
+}
+
+# Xvfb has no graphics processor: the program must choose the window surface
+# by itself. The renderer, which a desktop with one gets, is asked for.
+desktop_run "" surface
+desktop_run renderer renderer
 
 # ---- SIGTERM: the backup is written, the program ends with status 0 --------
 mkdir -p "$SCRATCH/term"

@@ -374,6 +374,8 @@ TEST_F(SdlPlatformTest, WithoutAGraphicsProcessorThePictureGoesThroughTheWindowS
     EXPECT_EQ(p.Path(), c.path) << (c.env ? c.env : "(unset)");
     EXPECT_EQ(p.Renderer() != nullptr, c.path == PresentPath::Renderer) << (c.env ? c.env : "(unset)");
     EXPECT_EQ(err.find("VOLTARIX_PRESENT") != std::string::npos, c.message) << err;
+    ASSERT_FALSE(TraceLines().empty());
+    EXPECT_EQ(TraceLines().front(), c.path == PresentPath::Surface ? "present surface" : "present renderer");
     view.version = 1;
     p.WaitRetrace();
     EXPECT_EQ(p.FramesShown(), 1u) << (c.env ? c.env : "(unset)");
@@ -586,8 +588,8 @@ TEST_P(SdlPresentTest, ShowsTheComposedFrameAndOnlyWhenSomethingChanged) {
   EXPECT_EQ(p.PixelsRenewed(), 0);
   // Changes far apart: one near the top, two in adjacent rows near the bottom.
   page[3 * 640 + 7] = 2;
-  page[470 * 640 + 600] = 1;
-  page[471 * 640 + 20] = 3;
+  page[470 * 640 + 20] = 1;
+  page[471 * 640 + 600] = 3;
   view.version = 3;
   p.WaitRetrace();
   p.WaitRetrace();
@@ -654,7 +656,9 @@ TEST_P(SdlPresentTest, ScaledCentredOnBlackAfterEveryResizeAndFullScreen) {
     ASSERT_EQ(p.FullScreen(), full);
     int w, h;
     SDL_GetWindowSize(window, &w, &h);
-    if (full) EXPECT_EQ(w, 1024);
+    if (full) {
+      EXPECT_EQ(w, 1024);
+    }
     ExpectWindowShows(px, py, full ? "full screen" : "left full screen");
   }
 }
