@@ -27,7 +27,7 @@
   // pixel that fits beside the page's other parts.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement === canvas;
+    const full = document.fullscreenElement === $('stage');
     const room = full ? window.innerWidth : Math.min(window.innerWidth - 32, 1920);
     const height = full ? window.innerHeight : Math.max(window.innerHeight - 140, 480 / ratio);
     const scale = Math.max(1, Math.floor(Math.min(room * ratio / 640, height * ratio / 480)));

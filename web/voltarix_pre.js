@@ -59,10 +59,12 @@
     return [Math.floor((clientX - r.left) * canvas.width / r.width),
             Math.floor((clientY - r.top) * canvas.height / r.height)];
   };
+  // The picture's frame goes full screen, not the canvas itself, which the
+  // browser would stretch to any size: the page keeps a whole scale.
   v.toggleFullScreen = function () {
-    const canvas = screen();
+    const stage = document.getElementById('stage');
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
-    else if (canvas && canvas.requestFullscreen) canvas.requestFullscreen().catch(function () {});
+    else if (stage && stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
   };
   v.displayMode = function (mode) {
     announce('display', { mode: mode });
@@ -98,7 +100,8 @@
     v.beeps++;
     if (v.tracing) v.traceLines.push('beep');
     const ctx = v.unlockAudio();
-    if (!ctx || ctx.state !== 'running') return;
+    v.lastBeep = { hz: hz, seconds: seconds, sounded: !!ctx && ctx.state === 'running' };
+    if (!v.lastBeep.sounded) return;
     const tone = ctx.createOscillator();
     const volume = ctx.createGain();
     tone.type = 'square';
@@ -162,7 +165,9 @@
         out.push({ name: name, size: st.size, mtime: new Date(st.mtime).getTime() });
       } catch (e) { /* gone meanwhile */ }
     }
-    out.sort(function (a, b) { return a.name < b.name ? -1 : a.name > b.name ? 1 : 0; });
+    out.sort(function (a, b) {
+      return a.name.localeCompare(b.name, undefined, { sensitivity: 'base' }) || (a.name < b.name ? -1 : 1);
+    });
     return out;
   };
 

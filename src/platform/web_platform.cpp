@@ -104,6 +104,7 @@ constexpr const char* MODIFIER_OR_LOCK_CODES[] = {
 constexpr const char* MODIFIER_OR_LOCK_KEYS[] = {
     "Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "CapsLock", "NumLock", "ScrollLock", "Fn", "FnLock",
 };
+constexpr const char* ZOOM_CODES[] = {"Equal", "Minus", "Digit0", "NumpadAdd", "NumpadSubtract", "Numpad0"};
 // Key values of a press that is part of composing a character: the
 // character arrives with a later press.
 constexpr const char* COMPOSING_KEYS[] = {"Dead", "Process", "Compose", "Unidentified"};
@@ -268,6 +269,8 @@ WebKeyPress TranslateWebKey(std::string_view code, std::string_view key, unsigne
   // Tab moves the keyboard between the picture and the page's controls; no
   // command uses it.
   if (code == "Tab") return {};
+  // Ctrl with +, - or 0 zooms the page (no command uses them either).
+  if ((modifiers & WEB_CTRL) && OneOf(code, ZOOM_CODES)) return {};
   const bool ctrl = modifiers & WEB_CTRL, alt = modifiers & WEB_ALT;
   if (int nav = NavigationCode(code, modifiers)) {
     // F11 (full screen) and F12 (developer tools) reach the program and

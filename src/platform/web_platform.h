@@ -38,9 +38,10 @@ enum WebModifier : unsigned {
 // their code page 437 code, Enter 13, Esc 27, Backspace 8, Ctrl+letter 1..26,
 // F1..F10 (and their Shift, Ctrl and Alt forms), arrows, Insert, Delete and
 // the other keys without a character as the negated PC scan code, and a key
-// nobody knows as -255. Tab and the browser's own keys (Meta/Cmd
-// combinations) stay with the browser, so the keyboard can leave the page's
-// picture.
+// nobody knows as -255. Tab, the browser's own keys (Meta/Cmd combinations)
+// and its zoom keys (Ctrl with +, - or 0) stay with the browser, so the
+// keyboard can leave the picture and the page can be zoomed; no command uses
+// them.
 struct WebKeyPress {
   int code = 0;
   bool handled = false;

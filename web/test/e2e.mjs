@@ -305,6 +305,8 @@ async function run() {
       ['Tab', 'Tab', 0, 0, false], ['Tab', 'Tab', S, 0, false],
       ['KeyR', 'r', M, 0, false], ['ShiftLeft', 'Shift', S, 0, false], ['ControlLeft', 'Control', C, 0, false],
       ['F11', 'F11', 0, -133, false], ['F12', 'F12', 0, -134, false],
+      ['Equal', '=', C, 0, false], ['Minus', '-', C, 0, false], ['Digit0', '0', C, 0, false],  // zoom
+      ['Equal', '=', 0, 61, true], ['Minus', '-', A, -12, true],
       ['AudioVolumeUp', 'AudioVolumeUp', 0, -255, false],
     ];
     const got = await page.evaluate((rows) => rows.map((r) => Module.voltarix.translateKey(r[0], r[1], r[2])), table);
@@ -341,6 +343,35 @@ async function run() {
     check(mark && mark[1], 'a key the program took still did its browser default');
     const lines = await page.evaluate((f) => Module.voltarix.traceLines.slice(f), from);
     check(!lines.includes('key 9'), 'Tab reached the program');
+  });
+
+  await step('a key no command uses beeps: a 398 Hz square wave for 55 ms through Web Audio', async () => {
+    const before = await page.evaluate(() => Module.voltarix.beeps);
+    const from = await traceLength();
+    await key('z', 122);
+    await waitTrace(/^beep$/, from);
+    const beep = await page.evaluate(() => ({ n: Module.voltarix.beeps, last: Module.voltarix.lastBeep }));
+    check(beep.n === before + 1, `${beep.n - before} beeps, not 1`);
+    check(Math.abs(beep.last.hz - 397.73) < 0.01 && beep.last.seconds === 0.055,
+      `the beep is ${beep.last.hz} Hz for ${beep.last.seconds} s`);
+    check(beep.last.sounded, 'the beep was not played (no running audio context)');
+  });
+
+  await step('Alt+Enter shows the picture full screen at a whole scale, and back', async () => {
+    await giveKeyboard();
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage',
+      null, { timeout: WAIT_MS });
+    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width % 640 === 0,
+      null, { timeout: WAIT_MS });
+    const lines = await page.evaluate(() => Module.voltarix.traceLines.filter((l) => l.startsWith('key')).length);
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: WAIT_MS });
+    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 1280,
+      null, { timeout: WAIT_MS });
+    const after = await page.evaluate(() => Module.voltarix.traceLines.filter((l) => l.startsWith('key')).length);
+    check(after === lines, 'Alt+Enter reached the program');
+    await settle();
   });
 
   await step('a drag leaves the picture: moves and the release still arrive', async () => {
@@ -388,11 +419,13 @@ async function run() {
   });
 
   await step('Save As writes the file into the folder, IndexedDB keeps it, and it downloads', async () => {
+    check(await page.evaluate(() => Module.voltarix.modified()), 'the circuit is not marked changed before saving');
     await key('s', 115);
     await type('WEBTEST');
     await key('Enter', 13);
     await waitRow('WEBTEST.VTX');
     await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    check(!(await page.evaluate(() => Module.voltarix.modified())), 'the circuit is still marked changed after saving');
     const stored = await page.evaluate(() => Module.voltarix.lastStoreError);
     check(stored === null, 'storing failed: ' + stored);
     const got = await downloadBy(page.locator('#file-rows tr[data-name="WEBTEST.VTX"] button', { hasText: 'Download' }));
@@ -432,11 +465,24 @@ async function run() {
     check(dots.frame && dots.wire && !dots.empty, 'the picture\'s dots: ' + JSON.stringify(dots));
   });
 
+  await step('Print for a dot-matrix printer: a .PRN job, its picture too', async () => {
+    await key('p', 112);
+    await click(165, 139);  // "Dot matrix"
+    await click(165, 175);  // Print
+    const item = page.locator('#prints li[data-name="PRINT002.PRN"]');
+    await item.waitFor({ timeout: WAIT_MS });
+    const prn = await readFolderFile('PRINT002.PRN');
+    check(prn[0] === 0x1b && prn[1] === 0x40, 'the dot-matrix job does not start with ESC @');
+    const picture = await downloadBy(item.locator('button', { hasText: 'Picture' }));
+    check(picture.name === 'PRINT002.png' && picture.bytes.readUInt32BE(16) === 640 && picture.bytes.readUInt32BE(20) === 467,
+      `the dot-matrix picture is ${picture.name}, ${picture.bytes.readUInt32BE(16)}x${picture.bytes.readUInt32BE(20)}`);
+  });
+
   await step('after a reload the folder is still there and Load lists and opens the file', async () => {
     await page.reload();
     await started();
     await waitRow('WEBTEST.VTX');
-    check(await page.locator('#prints li[data-name="PRINT001.PCL"]').count() === 1, 'the printout is gone after a reload');
+    check(await page.locator('#prints li').count() === 2, 'the printouts are gone after a reload');
     // A new program: nothing where the wire was.
     const empty = await screenshotPixels();
     check(!isRed(empty.at(190, 120)) && !isGreen(empty.at(190, 120)), 'the new program shows a wire');
