@@ -317,6 +317,33 @@ std::pair<int, int> ChangedRows(const uint32_t* now, const uint32_t* before) {
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// n window pixels of a row scaled k times, starting `phase` window pixels
+// into the screen pixel in[0].
+void ScaleRow(const uint32_t* in, int k, int phase, uint32_t* out, int n) {
+  if (k == 1) {
+    std::memcpy(out, in, n * sizeof(uint32_t));
+    return;
+  }
+  if (phase > 0) {  // the rest of a pixel cut at the left
+    const int run = std::min(k - phase, n);
+    std::fill_n(out, run, *in++);
+    out += run;
+    n -= run;
+  }
+  if (k == 2) {
+    // The usual scale, in a form the compiler turns into vector code.
+    const int pairs = n / 2;
+    for (int i = 0; i < pairs; ++i) {
+      out[2 * i] = in[i];
+      out[2 * i + 1] = in[i];
+    }
+    if (n & 1) out[n - 1] = in[pairs];
+    return;
+  }
+  for (; n >= k; n -= k, out += k) std::fill_n(out, k, *in++);
+  if (n > 0) std::fill_n(out, n, *in);  // a pixel cut at the right
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() : epoch(Clock::now()) {
@@ -827,18 +854,7 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
       uint8_t* line = base + static_cast<size_t>(wy) * s->pitch + static_cast<size_t>(left) * bytes;
       uint32_t* out = direct ? reinterpret_cast<uint32_t*>(line) : rowBuffer.data();
       const uint32_t* in = pixels.data() + sy * W;
-      int sx = (left - fit.x) / k, phase = (left - fit.x) % k;
-      if (k == 1) {
-        std::memcpy(out, in + sx, n * sizeof(uint32_t));
-      } else {
-        for (int i = 0; i < n; ++i) {
-          out[i] = in[sx];
-          if (++phase == k) {
-            phase = 0;
-            ++sx;
-          }
-        }
-      }
+      ScaleRow(in + (left - fit.x) / k, k, (left - fit.x) % k, out, n);
       if (!direct)
         SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_RGB888, rowBuffer.data(), n * static_cast<int>(sizeof(uint32_t)),
                           s->format->format, line, s->pitch);

@@ -622,6 +622,7 @@ TEST_P(SdlPresentTest, ScaledCentredOnBlackAfterEveryResizeAndFullScreen) {
       {"scale 2 with borders", 1400, 1000},
       {"scale 1 with borders", 1000, 700},
       {"exactly scale 2", 1280, 960},
+      {"scale 3 with borders", 2000, 1500},
       {"back to the first size", 640, 480},
   };
   for (const auto& s : steps) {
