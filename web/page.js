@@ -28,8 +28,10 @@
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === $('stage');
-    const room = full ? window.innerWidth : Math.min(window.innerWidth - 32, 1920);
-    const height = full ? window.innerHeight : Math.max(window.innerHeight - 140, 480 / ratio);
+    // Beside the page: its width less the margins, its height below the
+    // heading less a line for the status.
+    const room = full ? window.innerWidth : window.innerWidth - 32;
+    const height = full ? window.innerHeight : window.innerHeight - $('stage').offsetTop - 40;
     const scale = Math.max(1, Math.floor(Math.min(room * ratio / 640, height * ratio / 480)));
     canvas.style.width = (640 * scale / ratio) + 'px';
     canvas.style.height = (480 * scale / ratio) + 'px';
@@ -215,6 +217,7 @@
   });
   window.addEventListener('voltarix:ended', function (e) {
     canvas.hidden = true;
+    $('help').hidden = true;
     const text = (e.detail.console || '').trim();
     $('console').textContent = text;
     $('console').hidden = !text;

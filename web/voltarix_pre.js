@@ -276,6 +276,13 @@
     });
   };
 
+  // The folder is stored a moment after each change; leaving the page or
+  // hiding it does not wait for that moment.
+  window.addEventListener('pagehide', function () { if (v.running) v.store(); });
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden' && v.running) v.store();
+  });
+
   // ---- Start-up: mount and load the folder before main runs ----------------
   Module.preRun = [].concat(Module.preRun || [], [function () {
     FS.mkdir(FOLDER);
