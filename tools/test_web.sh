@@ -35,9 +35,8 @@ fi
 
 "$root/tools/build_web.sh" "$build"
 
-status=0
+echo "web test: installed and built in $((SECONDS - started)) s"
 # The test serves the page itself, on 127.0.0.1 and a free port, and stops
-# the server when it ends.
-(cd "$root/web/test" && VOLTARIX_WEB_DIR="$build/web" node e2e.mjs) || status=$?
-echo "web test: $((SECONDS - started)) s in all (install, build, serve, test)"
-exit $status
+# the server when it ends. Its last line is the count: "N passed, N failed".
+cd "$root/web/test"
+VOLTARIX_WEB_DIR="$build/web" exec node e2e.mjs
