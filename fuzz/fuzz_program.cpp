@@ -68,10 +68,22 @@ void EmptyFolder() {
   for (const std::string& n : names) unlink(n.c_str());
 }
 
-void WriteExample() {
+// The example, and a circuit two rows short of a full table, so that the
+// commands meet the 500-row limit within a few steps.
+constexpr int BIG_ROWS = MAX_OBJECTS - 2;
+
+void WriteFiles() {
   std::FILE* f = std::fopen("EX.VTX", "wb");
   if (!f) std::abort();
   std::fputs(EXAMPLE, f);
+  std::fclose(f);
+  f = std::fopen("BIG.VTX", "wb");
+  if (!f) std::abort();
+  std::fprintf(f, "%d\r\n", BIG_ROWS);
+  for (int i = 0; i < BIG_ROWS; ++i) {
+    const int type = 1 + i % 15;  // every type but LABEL, each fed by the row before
+    std::fprintf(f, "%d\t%d\t%d\t%d\t%d\t-1\r\n", type, 20 + 24 * (i % 25), 20 + 22 * (i / 25), i - 1, i - 2);
+  }
   std::fclose(f);
 }
 
@@ -168,7 +180,7 @@ std::vector<std::string> Arguments(uint8_t choice) {
     case 4: return {"..", "EX.VTX"};
     case 5: return {"E", "X"};
     case 6: return {std::string(140, 'e')};
-    case 7: return {"|touch PWNED"};
+    case 7: return {(choice & 8) ? "BIG" : "|touch PWNED"};
     default: return {};
   }
 }
@@ -187,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (chdir(fuzz::ScratchDirectory().c_str()) != 0) std::abort();
   }
   EmptyFolder();
-  WriteExample();
+  WriteFiles();
 
   Bytes in{data, size};
   std::vector<std::string> args = Arguments(in.Next());

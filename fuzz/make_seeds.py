@@ -109,6 +109,11 @@ def program_seeds():
     # Print to a file: the printer dialog and its buttons.
     s = Session(2).key('p').wait(4).key(ENTER).wait(6).key('p').key(ESC)
     seeds['print'] = s
+    # Two rows short of a full table (BIG.VTX): fill it, then select all and
+    # duplicate, add, insert and label at the limit.
+    s = Session(15).move(300, 470).key('a').key('a').move(4, 16).down().move(636, 476).up()
+    s.key(ENTER).key('b').key('"').key('i').text('EX').key(ENTER).key('u').key(DELETE)
+    seeds['full_table'] = s
     return seeds
 
 
