@@ -222,10 +222,27 @@
     $('console').textContent = text;
     $('console').hidden = !text;
     $('ended').hidden = false;
-    say('Voltarix has ended. Its backup, _BACKUP_.VTX, is in your circuits.');
+    const status = e.detail.status;
+    if (status < 0) say('Voltarix stopped because of an error. Your circuits are as they were last saved.');
+    else if (status === 3) say('Voltarix has ended, but it could not write its backup, _BACKUP_.VTX.');
+    else if (text) say('Voltarix has ended with this message:');
+    else say('Voltarix has ended. Its backup, _BACKUP_.VTX, is in your circuits.');
     $('restart').focus();
   });
   $('restart').addEventListener('click', function () { window.location.reload(); });
+
+  // ---- Loading the program ---------------------------------------------------
+  if (window.location.protocol === 'file:') {
+    say('Voltarix has to come from a web server, not from a file: run tools/build_web.sh --serve and open the address it shows.');
+  } else if (typeof WebAssembly !== 'object') {
+    say('This browser cannot run Voltarix: it has no WebAssembly.');
+  } else {
+    const program = document.createElement('script');
+    program.src = 'voltarix.js';
+    program.async = true;
+    program.addEventListener('error', function () { say('Voltarix could not be loaded (voltarix.js). Reload the page to try again.'); });
+    document.body.appendChild(program);
+  }
 
   // Closing the page with changes not saved: the browser asks first.
   window.addEventListener('beforeunload', function (e) {

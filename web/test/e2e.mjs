@@ -11,7 +11,8 @@
 // saved file downloaded; Print, and its printer file and picture
 // downloaded; the page reloaded, the folder still there, the file loaded
 // again from the Load dialog's list; a file added from the computer; a
-// printout deleted; Exit, the backup, and starting again.
+// printout deleted; Exit, the backup, and starting again; a program that
+// ends with a message at its start.
 //
 // Every wait is for something the program reports (the page's ?trace
 // record: pointer, buttons, keys taken, pictures shown, retraces) or the page
@@ -529,14 +530,32 @@ async function run() {
     await page.screenshot({ path: path.join(OUT, 'page.png'), fullPage: true });
   });
 
-  check(errors.length === 0, 'errors on the page: ' + errors.join('; '));
+  await step('a program that ends with a message shows it; deleting the cause from the folder fixes it', async () => {
+    // The current directory's artwork comes first: a broken one ends the program at its start.
+    await page.evaluate(() => Module.voltarix.write('VOLTARIX.BMP', new Uint8Array([66, 77, 1, 2, 3])));
+    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.reload();
+    await page.locator('#restart').waitFor({ state: 'visible', timeout: WAIT_MS });
+    const said = await page.locator('#console').textContent();
+    check(/^VOLTARIX\.BMP: /.test(said), 'the page shows: ' + said);
+    page.once('dialog', (d) => d.accept());
+    await page.locator('#file-rows tr[data-name="VOLTARIX.BMP"] button', { hasText: 'Delete' }).click();
+    await page.locator('#file-rows tr[data-name="VOLTARIX.BMP"]').waitFor({ state: 'detached', timeout: WAIT_MS });
+    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.locator('#restart').click();
+    await started();
+  });
+
+  await step('the page reported no errors or warnings', async () => {
+    check(errors.length === 0, errors.join('; '));
+  });
 }
 
 const began = Date.now();
 try {
   await run();
 } catch (e) {
-  if (!(e instanceof Failure) && failed === 0) {
+  if (failed === 0) {  // not inside a step
     failed++;
     console.log('FAIL: ' + (e.stack || e));
   }
