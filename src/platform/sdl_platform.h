@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 
 struct SDL_Window;
@@ -37,13 +38,6 @@ struct SDL_Surface;
 union SDL_Event;
 
 namespace vtx {
-
-// The code page 437 code of a Unicode character, 0 when it has none. Control
-// characters (below 32, and 127) have none here: keys give those.
-int Cp437FromUnicode(char32_t c);
-// The code page 437 codes of the characters of UTF-8 text, in order; the
-// characters without one, and malformed bytes, are left out.
-std::string Utf8ToCp437(std::string_view utf8);
 
 // What pressing a key gives the program before any text SDL makes of it:
 // `code` is the KeyCode to deliver (0: nothing; the key's text, if any, is

@@ -1,5 +1,7 @@
 #include "platform/web_platform.h"
 
+#include "platform/cp437.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -47,26 +49,6 @@ constexpr double BEEP_MS = 55;
 // How often, in retraces, the page looks for files the program wrote.
 constexpr int FOLDER_LOOK_RETRACES = 12;
 constexpr const char* SCREEN_TARGET = "#screen";
-
-// Unicode of code page 437's characters 128..255 (the desktop's table).
-constexpr char16_t CP437_HIGH[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
 
 struct CodeScan {
   const char* code;
@@ -247,20 +229,6 @@ EM_BOOL OnWindowBlur(int, const EmscriptenFocusEvent*, void* data) {
 
 }  // namespace
 
-int WebCp437FromUnicode(char32_t c) {
-  if (c >= 32 && c < 127) return static_cast<int>(c);
-  for (int i = 0; i < 128; ++i)
-    if (CP437_HIGH[i] == c) return 128 + i;
-  // Look-alikes that keyboards type in place of the code page's own.
-  switch (c) {
-    case 0x03B2: return 0xE1;  // Greek beta, drawn as the sharp s
-    case 0x03BC: return 0xE6;  // Greek mu, the micro sign
-    case 0x2126: return 0xEA;  // ohm sign
-    case 0x2211: return 0xE4;  // n-ary summation
-    case 0x2208: case 0x2203: return 0xEE;  // element of, drawn as epsilon
-    default: return 0;
-  }
-}
 
 WebKeyPress TranslateWebKey(std::string_view code, std::string_view key, unsigned modifiers) {
   // Cmd/Meta combinations are the browser's and the system's.
@@ -291,7 +259,7 @@ WebKeyPress TranslateWebKey(std::string_view code, std::string_view key, unsigne
   }
   if (char32_t c = SingleCharacter(key); c >= 32 && c != 127) {
     // A character without a code page 437 code gives nothing, as on the desktop.
-    return {WebCp437FromUnicode(c), true};
+    return {Cp437FromUnicode(c), true};
   }
   if (OneOf(key, COMPOSING_KEYS)) return {};
   if (int scan = PcScanCode(code)) return {-scan, true};  // keypad navigation with Num Lock off

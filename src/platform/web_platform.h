@@ -19,10 +19,6 @@
 
 namespace vtx {
 
-// The code page 437 code of a Unicode character, 0 when it has none. Control
-// characters (below 32, and 127) have none here: keys give those.
-int WebCp437FromUnicode(char32_t c);
-
 // Modifier bits for TranslateWebKey.
 enum WebModifier : unsigned {
   WEB_SHIFT = 1,
