@@ -153,7 +153,7 @@ class RobustnessTest : public ScenarioTest {
   }
 
   // Adds a NOT at the pointer, asks Save As, accepts the pre-typed name and
-  // records at `after` what the failed save left: its beeps and `modified`.
+  // records in `r` what the save left behind: its beeps and `modified`.
   struct SaveResult {
     int beeps = -1;
     Truth modified = 0;
