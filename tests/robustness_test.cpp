@@ -495,7 +495,9 @@ TEST_F(RobustnessTest, CommandLineNamesOpenOnlyTheFileTheyName) {
     EXPECT_EQ(out.status, 0) << label;
     EXPECT_EQ(out.beeps, c.beeps) << label;
     EXPECT_EQ(circuit.count, c.loaded ? 3 : 0) << label;
-    if (!c.existing.empty()) EXPECT_EQ(ReadFileBytes(c.existing), kExample) << label;
+    if (!c.existing.empty()) {
+      EXPECT_EQ(ReadFileBytes(c.existing), kExample) << label;
+    }
     std::set<std::string> after = Listing();
     after.erase("_BACKUP_.VTX");
     EXPECT_EQ(after, before) << label;  // nothing else created, PWNED included

@@ -17,7 +17,7 @@
 
 namespace vtx {
 
-char fileName[FILE_NAME_SIZE];
+char fileName[FILE_NAME_SIZE + 1];
 
 void ResetFileName() {
   std::memset(fileName, 0, sizeof fileName);

@@ -10,7 +10,9 @@ namespace vtx {
 constexpr int FILE_NAME_SIZE = 131;        // 127 bytes of command tail + ".VTX"
 constexpr int LOADED_NAME_MAX = 32;        // characters kept from a loaded name
 constexpr int PLATFORM_NAME_MAX = 78;      // characters handed to the file system
-extern char fileName[FILE_NAME_SIZE];      // current file; starting with '.' = none
+// The current file, starting with '.' when there is none; one byte more than
+// the longest name, so it always ends with a NUL.
+extern char fileName[FILE_NAME_SIZE + 1];
 
 void ResetFileName();
 

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   // Logging out or a kill: the next poll saves the backup and ends the program.
   std::signal(SIGTERM, OnTerminationSignal);
   std::signal(SIGHUP, OnTerminationSignal);
+  // Ctrl+C in the terminal that started the program: keep the work too.
+  std::signal(SIGINT, OnTerminationSignal);
   vtx::SdlPlatform platform;
   return vtx::RunProgram(argc, argv, platform);
 }

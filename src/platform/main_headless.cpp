@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGTERM, OnTerminationSignal);
   std::signal(SIGHUP, OnTerminationSignal);
+  // Ctrl+C in the terminal that started the program: keep the work too.
+  std::signal(SIGINT, OnTerminationSignal);
   vtx::HeadlessPlatform platform(std::move(script));
   try {
     return vtx::RunProgram(argc, argv, platform);

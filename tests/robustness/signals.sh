@@ -64,6 +64,8 @@ run_case() {  # signal, steps after the circuit is built
 }
 
 run_case TERM ''
+# Ctrl+C in the terminal that started the program.
+run_case INT ''
 # Save As opens the dialog; HALF is typed but never confirmed.
 run_case HUP 'key 115
 wait 4
