@@ -77,7 +77,7 @@ void TableWriter::Row(const std::vector<std::string>& cells) {
   std::fprintf(out, "%s\n", line.c_str());
 }
 
-Options::Options(const std::string& command, const std::vector<Spec>& specs, const std::vector<std::string>& args)
+Options::Options(const std::string& command, const std::vector<Rule>& rules, const std::vector<std::string>& args)
     : command(command) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -96,14 +96,14 @@ Options::Options(const std::string& command, const std::vector<Spec>& specs, con
       value = arg.substr(eq + 1);
       inlineValue = true;
     }
-    const Spec* spec = nullptr;
-    for (const Spec& s : specs)
-      if (s.name == name) spec = &s;
-    if (!spec) Usage("unknown option " + name);
-    if (spec->takesValue && !inlineValue) {
+    const Rule* rule = nullptr;
+    for (const Rule& s : rules)
+      if (s.name == name) rule = &s;
+    if (!rule) Usage("unknown option " + name);
+    if (rule->takesValue && !inlineValue) {
       if (i + 1 >= args.size()) Usage(name + " needs a value");
       value = args[++i];
-    } else if (!spec->takesValue && inlineValue) {
+    } else if (!rule->takesValue && inlineValue) {
       Usage(name + " takes no value");
     }
     given.emplace_back(name, value);

@@ -185,11 +185,11 @@ int DecodePrintCommand(const std::vector<std::string>& args);
 // Unknown options and missing values are usage errors (Failure 2).
 class Options {
  public:
-  struct Spec {
+  struct Rule {
     std::string name;   // "--ticks", "-o"
     bool takesValue;
   };
-  Options(const std::string& command, const std::vector<Spec>& specs, const std::vector<std::string>& args);
+  Options(const std::string& command, const std::vector<Rule>& rules, const std::vector<std::string>& args);
   bool Has(const std::string& name) const;
   std::string Value(const std::string& name, const std::string& fallback = "") const;
   // A whole number in [low, high], else a usage error naming the option.
