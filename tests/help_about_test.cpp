@@ -20,26 +20,10 @@
 namespace vtx::test {
 namespace {
 
-// The real artwork when the build has it; otherwise stand-ins: a font whose
-// glyphs carry ink (the space excepted) and a pressed close box that differs
-// from the window's frame.
+// The real artwork when the build has it; otherwise stand-ins: the shared
+// stand-in font and a pressed close box that differs from the window's frame.
 void PrepareArtwork() {
-  const std::string dir = VOLTARIX_BINARY_DIR;
-  if (std::filesystem::exists(dir + "/VOLTARIX.BMP")) {
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    LoadArtwork();
-    return;
-  }
-  std::memset(&artwork, 0, sizeof artwork);
-  for (int c = 0; c < 256; ++c) {
-    Glyph& g = font.glyphs[c];
-    g.width = GLYPH_WIDTH;
-    g.height = GLYPH_HEIGHT;
-    std::memset(g.pixels, 0, sizeof g.pixels);
-    if (c == ' ') continue;
-    for (int y = 2; y < 10; ++y)
-      for (int x = 0; x < 5; ++x) g.pixels[y * GLYPH_WIDTH + x] = ((x + y + c) % 3 == 0) ? 15 : 0;
-  }
+  if (LoadArtworkOrStandInFont()) return;
   Image& box = artwork.closeBoxPressedImage;
   box.width = 15;
   box.height = 13;

@@ -19,27 +19,6 @@
 namespace vtx::test {
 namespace {
 
-// The real artwork when the build has it; otherwise a stand-in font whose
-// glyphs all carry ink (the space excepted), enough to tell text from paper.
-void PrepareArtwork() {
-  const std::string dir = VOLTARIX_BINARY_DIR;
-  if (std::filesystem::exists(dir + "/VOLTARIX.BMP")) {
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    LoadArtwork();
-    return;
-  }
-  std::memset(&artwork, 0, sizeof artwork);
-  for (int c = 0; c < 256; ++c) {
-    Glyph& g = font.glyphs[c];
-    g.width = GLYPH_WIDTH;
-    g.height = GLYPH_HEIGHT;
-    std::memset(g.pixels, 0, sizeof g.pixels);
-    if (c == ' ') continue;
-    for (int y = 2; y < 10; ++y)
-      for (int x = 0; x < 5; ++x) g.pixels[y * GLYPH_WIDTH + x] = ((x + y + c) % 3 == 0) ? 15 : 0;
-  }
-}
-
 // Counts the shown pixels of colour c in a rectangle.
 int CountColour(int x0, int y0, int w, int h, Colour c) {
   int n = 0;
@@ -80,7 +59,7 @@ class MenusTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    PrepareArtwork();
+    LoadArtworkOrStandInFont();
     InitScreen();
     RedrawAll();
     ShowPointer(true);

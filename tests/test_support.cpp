@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "display/artwork.h"
 #include "display/screen.h"
+#include "display/text.h"
 #include "platform/png_writer.h"
 #include "shell/program.h"
 #include "shell/services.h"
@@ -74,6 +77,26 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 bool IsTrue(int row) { return circuit.rows[row].state != 0; }
+
+bool LoadArtworkOrStandInFont() {
+  const std::string dir = VOLTARIX_BINARY_DIR;
+  if (std::filesystem::exists(dir + "/VOLTARIX.BMP")) {
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    LoadArtwork();
+    return true;
+  }
+  std::memset(&artwork, 0, sizeof artwork);
+  for (int c = 0; c < 256; ++c) {
+    Glyph& g = font.glyphs[c];
+    g.width = GLYPH_WIDTH;
+    g.height = GLYPH_HEIGHT;
+    std::memset(g.pixels, 0, sizeof g.pixels);
+    if (c == ' ') continue;
+    for (int y = 2; y < 10; ++y)
+      for (int x = 0; x < 5; ++x) g.pixels[y * GLYPH_WIDTH + x] = ((x + y + c) % 3 == 0) ? 15 : 0;
+  }
+  return false;
+}
 
 void DumpScreenOnFailure(const std::string& name) {
   if (!::testing::Test::HasFailure()) return;

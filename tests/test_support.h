@@ -34,6 +34,10 @@ int Add(int type, int a = -1, int b = -1, int x = 0, int y = 0, int16_t state = 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool IsTrue(int row);
+// Loads the build's VOLTARIX.BMP (changing into the build folder) and returns
+// true; without it, fills the font with stand-in glyphs that all carry ink
+// (the space excepted), enough to tell text from paper, and returns false.
+bool LoadArtworkOrStandInFont();
 // Writes a debug picture of the shown page when a drawing test fails.
 void DumpScreenOnFailure(const std::string& name);
 
