@@ -15,8 +15,10 @@
 #include "reference_logic.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 #include "shell/startup.h"
 
 namespace vtx {
@@ -97,7 +99,7 @@ void BuildFullScreen() {
     int a = (i * 7 + 3) % MAX_OBJECTS, b = (i * 13 + 5) % MAX_OBJECTS;
     Add(types[i % 9], a, b, x, y, i % 3 ? TRUE_VALUE : FALSE_VALUE);
   }
-  shared.gridOn = TRUE_VALUE;
+  drawing.gridOn = TRUE_VALUE;
   circuit.selectionBox = {100, 100, 400, 300};
 }
 
@@ -161,9 +163,9 @@ void BM_f_LoadCircuit500(benchmark::State& state) {
 
 void BM_g_IdleMainLoopPass(benchmark::State& state) {
   BuildRippleCounter(4, 200);
-  shared.clockPeriod = 0;  // nothing happens: no clock ticks either
+  clocks.clockPeriod = 0;  // nothing happens: no clock ticks either
   StartMainLoop();
-  shared.clockPeriod = 0;
+  clocks.clockPeriod = 0;
   for (auto _ : state) MainLoopPass();
 }
 

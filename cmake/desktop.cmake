@@ -18,10 +18,10 @@ if(NOT TARGET SDL2::SDL2)
 endif()
 
 # The platform on its own, so that its tests link it without the program's main.
-add_library(voltarix_sdl STATIC ${PROJECT_SOURCE_DIR}/src/platform/sdl_platform.cpp)
+add_library(voltarix_sdl STATIC ${VOLTARIX_DESKTOP_SOURCES})
 target_link_libraries(voltarix_sdl PUBLIC voltarix_core SDL2::SDL2)
 
-add_executable(voltarix ${PROJECT_SOURCE_DIR}/src/platform/main_desktop.cpp)
+add_executable(voltarix ${PROJECT_SOURCE_DIR}/src/programs/main_desktop.cpp)
 target_link_libraries(voltarix PRIVATE voltarix_sdl)
 
 # ---- Installation --------------------------------------------------------

@@ -12,3 +12,8 @@ if(TARGET voltarix-headless)
             -DDECODE=$<TARGET_FILE:decode_print> -DWORK=${CMAKE_BINARY_DIR}/decode_print_check
             -P ${CMAKE_CURRENT_LIST_DIR}/decode_print_check.cmake)
 endif()
+
+# The folders of src/ are one-way layers: nothing includes a folder above it.
+enable_testing()
+add_test(NAME source_layers_include_only_downward
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/check_layers.sh ${PROJECT_SOURCE_DIR}/src)

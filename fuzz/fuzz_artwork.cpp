@@ -16,8 +16,10 @@
 #include "display/text.h"
 #include "fuzz_support.h"
 #include "model/circuit.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vtx;
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++circuit.count;
   }
   circuit.selectionBox = {10, 30, 300, 140};
-  shared.gridOn = TRUE_VALUE;
+  drawing.gridOn = TRUE_VALUE;
   RedrawAll();
   ShowPointer(false);
   MoveTo(0, 200);

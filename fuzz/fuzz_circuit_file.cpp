@@ -12,7 +12,7 @@
 #include "model/logic.h"
 #include "platform/headless.h"
 #include "shell/program.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

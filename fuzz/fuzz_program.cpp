@@ -24,7 +24,7 @@
 #include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "platform/headless.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "shell/startup.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/circuit.h"
 #include "platform/headless.h"
 #include "shell/program.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx::fuzz {
 

@@ -13,7 +13,7 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "model/circuit.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "test_support.h"
 
 namespace vtx::test {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "model/logic.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "test_support.h"
 
 namespace vtx::test {

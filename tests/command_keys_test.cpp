@@ -7,8 +7,10 @@
 #include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "scenario_support.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 
 namespace vtx::test {
 namespace {
@@ -110,10 +112,10 @@ TEST_F(CommandKeysTest, DigitsSetTheClockRateAndTickOnce) {
   Script s;
   s.Move(500, 400).Down();  // hold a button: only the digits tick
   s.Key('3').Call([] {
-    EXPECT_EQ(shared.clockPeriod, 9);
+    EXPECT_EQ(clocks.clockPeriod, 9);
     EXPECT_EQ(circuit.rows[0].state, TRUE_VALUE);
   });
-  s.Key('9').Call([] { EXPECT_EQ(shared.clockPeriod, 81); EXPECT_EQ(circuit.rows[0].state, FALSE_VALUE); });
+  s.Key('9').Call([] { EXPECT_EQ(clocks.clockPeriod, 81); EXPECT_EQ(circuit.rows[0].state, FALSE_VALUE); });
   s.Up().Key(KEY_ESC);
   EXPECT_EQ(RunProgramOn(s, {"C"}).status, 0);
 }

@@ -7,7 +7,7 @@
 #include "dialog_test_support.h"
 #include "display/artwork.h"
 #include "display/screen.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "test_support.h"
 
 namespace vtx::test {

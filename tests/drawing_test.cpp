@@ -15,8 +15,10 @@
 #include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "platform/png_writer.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 #include "test_support.h"
 
 namespace vtx::test {
@@ -124,14 +126,14 @@ TEST_F(DrawingTest, MiddlesAreHalvedTowardZero) {
 // --- The full redraw ---
 
 TEST_F(DrawingTest, AnEmptyCircuitShowsOnlyTheTopBar) {
-  shared.litTitle = 3;
+  SetLitTitle(3);
   const int hidden = services.hideCount;
   RedrawAll();
   EXPECT_EQ(WithValue(GREEN, BAR).size() + WithValue(RED, BAR).size() + WithValue(3, BAR).size(), 0u)
       << "below the bar everything is colour 0";
   EXPECT_GT(CountValue(0, 0, 639, 12, 3), 0) << "the bar's paper";
   EXPECT_EQ(ReadText(540, 0, 3, 0), "500");
-  EXPECT_EQ(shared.litTitle, -1);
+  EXPECT_EQ(LitTitle(), -1);
   EXPECT_EQ(screen.drawingPage, screen.shownPage);
   EXPECT_EQ(screen.penX, 633);
   EXPECT_EQ(screen.penY, 12);
@@ -158,7 +160,7 @@ TEST_F(DrawingTest, EachRedrawStartsFromAClearedPageAndAlternatesPages) {
 TEST_F(DrawingTest, GridDotsAppearOnlyWhenTheGridIsOn) {
   RedrawAll();
   EXPECT_EQ(WithValue(RED, BAR).size(), 0u);
-  shared.gridOn = TRUE_VALUE;
+  drawing.gridOn = TRUE_VALUE;
   RedrawAll();
   EXPECT_EQ(ShownValue(8, 16), RED);
   EXPECT_EQ(ShownValue(32, 32), 3);
@@ -211,7 +213,7 @@ TEST_F(DrawingTest, OnlyTheFifteenPictureTypesDrawAPicture) {
 }
 
 TEST_F(DrawingTest, LabelsShowTheirSixCharactersInInk15WithoutPaper) {
-  shared.gridOn = TRUE_VALUE;
+  drawing.gridOn = TRUE_VALUE;
   int label = Add(LABEL, 0, 0, 264, 256, 0);
   const uint8_t text[6] = {'H', 'i', '!', 0, 0, 0};
   SetLabelText(circuit.rows[label], text);
@@ -478,9 +480,9 @@ TEST_F(DrawingTest, TheFreeCountAndCoordinatesKeepTheirColumns) {
 TEST_F(DrawingTest, DrawingTheBarAloneResetsTheLitTitle) {
   RedrawAll();
   RecolourRect(6, 0, 24, 12, 5);  // as the menu bar lights "File"
-  shared.litTitle = 2;
+  SetLitTitle(2);
   DrawTopBar();
-  EXPECT_EQ(shared.litTitle, -1);
+  EXPECT_EQ(LitTitle(), -1);
   EXPECT_EQ(ShownValue(7, 5), 3) << "the title's paper is 15 again";
 }
 
@@ -525,7 +527,7 @@ TEST_F(DrawingTest, DISABLED_WriteScreenshot) {
   Add(NOT_DEMORGAN, nandD, -1, 360, 440, FALSE_VALUE);
   label(480, 320, "Latch");
   circuit.selectionBox = {152, 256, 196, 292};
-  shared.gridOn = TRUE_VALUE;
+  drawing.gridOn = TRUE_VALUE;
   Name("ADDER.VTX");
   SetPointerPosition(212, 196);
   SetPointerShape(artwork.arrowCursor, 0, 0);

@@ -6,8 +6,10 @@
 #include "io/circuit_file.h"
 #include "model/logic.h"
 #include "model/undo.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 #include "test_support.h"
 #include "ui/command_keys.h"
 
@@ -217,9 +219,9 @@ TEST_F(EditingTest, InsertingAnEmptyFileMovesNothingAndClearsTheSelection) {
 
 TEST_F(EditingTest, GridToggles) {
   ToggleGrid();
-  EXPECT_TRUE(shared.gridOn);
+  EXPECT_TRUE(drawing.gridOn);
   ToggleGrid();
-  EXPECT_FALSE(shared.gridOn);
+  EXPECT_FALSE(drawing.gridOn);
   EXPECT_EQ(circuit.modified, FALSE_VALUE);
 }
 

@@ -1,4 +1,4 @@
-#include "io/file_name_dialog.h"
+#include "ui/file_name_dialog.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include "display/artwork.h"
 #include "display/screen.h"
 #include "io/circuit_file.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "test_support.h"
 
 namespace vtx::test {

@@ -14,7 +14,7 @@
 #include "display/windows.h"
 #include "model/circuit.h"
 #include "scenario_support.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "test_support.h"
 
 namespace vtx::test {

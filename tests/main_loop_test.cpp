@@ -5,8 +5,10 @@
 #include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "scenario_support.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 
 namespace vtx::test {
 namespace {

@@ -12,8 +12,10 @@
 #include "display/text.h"
 #include "model/circuit.h"
 #include "scenario_support.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 #include "test_support.h"
 
 namespace vtx::test {
@@ -114,7 +116,7 @@ TEST_F(MenusTest, PressDragAndReleaseOverAnItemPushesItsKey) {
     ASSERT_TRUE(d.keyWaiting) << c.titleX << " item " << c.item;
     EXPECT_EQ(ReadKey(), c.key) << c.titleX << " item " << c.item;
     EXPECT_FALSE(KeyWaiting()) << "one key per choice";
-    EXPECT_EQ(shared.litTitle, -1);
+    EXPECT_EQ(LitTitle(), -1);
   }
 }
 
@@ -133,7 +135,7 @@ TEST_F(MenusTest, ClickOnTitleKeepsMenuOpenAndClickOnItemChooses) {
   for (const auto& c : cases) {
     Script s;
     s.Click(c.titleX, TITLE_Y);
-    s.Call([&c] { EXPECT_EQ(shared.litTitle, c.column) << "released on the title: the menu stays open"; });
+    s.Call([&c] { EXPECT_EQ(LitTitle(), c.column) << "released on the title: the menu stays open"; });
     s.Move(c.titleX, ItemY(c.item)).Down();
     s.Call([] { EXPECT_FALSE(KeyWaiting()) << "a press on an item does not choose it"; });
     s.Up();
@@ -174,7 +176,7 @@ TEST_F(MenusTest, OnlyAPressOnTheTitlesOpensAMenu) {
     EXPECT_EQ(FilePullDownShown(), c.opens && c.x < 42) << c.x << "," << c.y;
     EXPECT_FALSE(d.keyWaiting);
     if (d.openAtEnd) RedrawAll();
-    shared.previousButtons = FALSE_VALUE;
+    menuBar.previousButtons = FALSE_VALUE;
   }
 }
 
@@ -199,10 +201,10 @@ TEST_F(MenusTest, PressWhileAlreadyHeldDoesNotOpen) {
   Run(std::move(s), 20);
   WaitRetraces(6);
   ASSERT_TRUE(ButtonsDown());
-  shared.previousButtons = TRUE_VALUE;
+  menuBar.previousButtons = TRUE_VALUE;
   RunMenus();  // returns after one pass
   EXPECT_FALSE(FilePullDownShown());
-  EXPECT_EQ(shared.litTitle, 1) << "the title under the pointer is highlighted all the same";
+  EXPECT_EQ(LitTitle(), 1) << "the title under the pointer is highlighted all the same";
 }
 
 TEST_F(MenusTest, MovingAlongTheBarSwitchesMenus) {
@@ -225,7 +227,7 @@ TEST_F(MenusTest, MovingAlongTheBarSwitchesMenus) {
       EXPECT_TRUE(PixelIs(20, 50, 0));
       EXPECT_EQ(CountColour(6, 0, 36, 12, 5), 0) << "File's title no longer green";
       EXPECT_GT(CountColour(114, 0, 42, 12, 5), 0) << "Parts' title green";
-      EXPECT_EQ(shared.litTitle, 19);
+      EXPECT_EQ(LitTitle(), 19);
     });
     s.Move(PARTS_X, ItemY(14));
     if (!held) s.Down();
@@ -253,7 +255,7 @@ TEST_F(MenusTest, ClickOutsideClosesWithoutAChoice) {
     Drive d = DriveMenus(std::move(s));
     EXPECT_FALSE(d.keyWaiting) << c.x << "," << c.y;
     EXPECT_FALSE(d.openAtEnd) << c.x << "," << c.y;
-    EXPECT_EQ(shared.litTitle, -1);
+    EXPECT_EQ(LitTitle(), -1);
   }
 }
 
@@ -272,7 +274,7 @@ TEST_F(MenusTest, TypedKeyClosesTheMenuAndStaysInTheBuffer) {
   Drive d = DriveMenus(std::move(s));
   ASSERT_TRUE(d.keyWaiting);
   EXPECT_FALSE(FilePullDownShown());
-  EXPECT_EQ(shared.litTitle, -1);
+  EXPECT_EQ(LitTitle(), -1);
   EXPECT_EQ(ReadKey(), 'z');
   EXPECT_FALSE(KeyWaiting());
 }
@@ -280,7 +282,7 @@ TEST_F(MenusTest, TypedKeyClosesTheMenuAndStaysInTheBuffer) {
 TEST_F(MenusTest, ViewItemShowsTheCheckMarkOnlyWhileTheGridIsOn) {
   ASSERT_TRUE(GlyphHasInk(251));
   for (bool grid : {true, false}) {
-    shared.gridOn = grid ? TRUE_VALUE : FALSE_VALUE;
+    drawing.gridOn = grid ? TRUE_VALUE : FALSE_VALUE;
     RedrawAll();
     Script s;
     s.Move(VIEW_X, TITLE_Y).Down().Wait(4);
@@ -299,13 +301,13 @@ TEST_F(MenusTest, ViewItemShowsTheCheckMarkOnlyWhileTheGridIsOn) {
 TEST_F(MenusTest, ViewItemFollowsTheGridBetweenOpenings) {
   // The item text is taken at each pass: switching the grid while the bar is
   // idle shows the new state the next time the menu opens.
-  shared.gridOn = TRUE_VALUE;
+  drawing.gridOn = TRUE_VALUE;
   RedrawAll();
   Script s;
   s.Move(VIEW_X, TITLE_Y).Down().Wait(4);
   s.Call([] { EXPECT_TRUE(GlyphShown(84, 14, 251, 15)); });
   s.Move(400, 300).Up();
-  s.Call([] { shared.gridOn = FALSE_VALUE; });
+  s.Call([] { drawing.gridOn = FALSE_VALUE; });
   s.Move(VIEW_X, TITLE_Y).Down().Wait(4);
   s.Call([] { EXPECT_TRUE(GlyphShown(84, 14, ' ', 15)); });
   s.Up();
@@ -327,20 +329,20 @@ TEST_F(MenusTest, HoverHighlightsTheTitleUnderThePointerOnly) {
     EXPECT_GT(CountColour(42, 0, 36, 12, 5), 0);
     EXPECT_EQ(CountColour(42, 0, 36, 12, 15), 0) << "the whole paper of the title turns green";
     EXPECT_EQ(CountColour(6, 0, 36, 12, 5), 0);
-    EXPECT_EQ(shared.litTitle, 7);
-    EXPECT_EQ(shared.litTitleWidth, 6);
+    EXPECT_EQ(LitTitle(), 7);
+    EXPECT_EQ(menuBar.litTitleWidth, 6);
   });
   s.Move(HELP_X, TITLE_Y);
   s.Call([] {
     EXPECT_EQ(CountColour(42, 0, 36, 12, 5), 0);
     EXPECT_GT(CountColour(42, 0, 36, 12, 15), 0);
     EXPECT_GT(CountColour(156, 0, 36, 12, 5), 0);
-    EXPECT_EQ(shared.litTitle, 26);
+    EXPECT_EQ(LitTitle(), 26);
   });
   s.Move(300, 200);
   s.Call([] {
     EXPECT_EQ(CountColour(0, 0, 246, 12, 5), 0);
-    EXPECT_EQ(shared.litTitle, -1);
+    EXPECT_EQ(LitTitle(), -1);
   });
   Drive d = DriveMenus(std::move(s));
   EXPECT_FALSE(d.openAtEnd);

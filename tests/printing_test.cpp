@@ -1,4 +1,4 @@
-#include "io/printing.h"
+#include "ui/printing.h"
 
 #include <sys/stat.h>
 
@@ -17,8 +17,10 @@
 #include "io/printer_port.h"
 #include "model/circuit.h"
 #include "shell/program.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 #include "test_support.h"
 
 namespace vtx::test {
@@ -85,7 +87,7 @@ class PrintingTest : public ProgramTest {
     int g = Add(NAND, b, c, 300, 150);
     Add(TERMINAL, g, -1, 500, 400);
     Add(LABEL, 'A' | ('B' << 8), 'C' | ('D' << 8), 20, 440, 'x' | ('y' << 8));
-    shared.gridOn = TRUE_VALUE;
+    drawing.gridOn = TRUE_VALUE;
     RedrawAll();
   }
 

@@ -23,7 +23,7 @@
 #include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "scenario_support.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "shell/startup.h"
 #include "ui/editing.h"
 

@@ -1,6 +1,6 @@
 #include "scenario_support.h"
 
-#include "shell/services.h"
+#include "platform/services.h"
 #include "shell/startup.h"
 
 namespace vtx::test {

@@ -7,7 +7,7 @@
 
 #include "display/text.h"
 #include "display_fixtures.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "test_support.h"
 
 namespace vtx::test {

@@ -13,7 +13,7 @@
 #include "display/text.h"
 #include "platform/png_writer.h"
 #include "shell/program.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx::test {
 

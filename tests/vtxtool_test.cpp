@@ -17,7 +17,7 @@
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "shell/program.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "shell/startup.h"
 #include "test_support.h"
 #include "vtxtool.h"

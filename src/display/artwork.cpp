@@ -8,7 +8,7 @@
 
 #include "display/screen.h"
 #include "model/circuit.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx {
 

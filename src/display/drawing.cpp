@@ -3,12 +3,14 @@
 #include "display/artwork.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "io/circuit_file.h"
 #include "model/circuit.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
 
 namespace vtx {
+
+DrawingState drawing;
+
+void ResetDrawing() { drawing = DrawingState{}; }
 
 namespace {
 
@@ -100,7 +102,7 @@ void DrawFileTitle() {
 void RedrawAll() {
   ShowPointer(false);
   BeginFrame();
-  if (shared.gridOn) DrawGrid();
+  if (drawing.gridOn) DrawGrid();
   DrawObjects();
   DrawWires();
   const SelectionBox& box = circuit.selectionBox;
@@ -159,7 +161,7 @@ void DrawTopBar() {
   DrawString(MarkedText("  File  Edit  View  Parts  Help          "));
   SetPaper(5);
   DrawString(MarkedText("|                      "));
-  shared.litTitle = -1;
+  ++drawing.topBarRedraws;
   DrawFileTitle();
   // The right part overlaps the title area's last cell and cuts off a long title.
   MoveTo(378, 0);

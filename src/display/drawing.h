@@ -3,7 +3,16 @@
 #pragma once
 #include <cstdint>
 
+#include "model/circuit.h"
+
 namespace vtx {
+
+struct DrawingState {
+  Truth gridOn;             // the full redraw draws the grid; View shows its check mark
+  uint32_t topBarRedraws;   // grows with every redraw of the top bar (menus forget their highlight)
+};
+extern DrawingState drawing;
+void ResetDrawing();
 
 void RedrawAll();
 void DrawObjectImage(int x, int y, int type);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "display/text.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx {
 
@@ -43,6 +43,7 @@ void ResetScreen() {
   std::memset(screen.paletteRegisters, 0, sizeof screen.paletteRegisters);
   std::memset(screen.colourTable, 0, sizeof screen.colourTable);
   screen.view = ScreenView{};
+  AttachPointerView(&screen.view);
   UpdateViewPage();
 }
 
@@ -50,7 +51,7 @@ int PageValueAt(int page, int x, int y) { return screen.pages[page][y * SCREEN_W
 
 int ShownValue(int x, int y) { return PageValueAt(screen.shownPage, x, y); }
 
-void SetScreenPaletteRegisters(const uint8_t values[17]) {
+void SetPaletteRegisters(const uint8_t values[17]) {
   std::memcpy(screen.paletteRegisters, values, 17);
   UpdateViewColours();
 }
@@ -62,21 +63,6 @@ void SetColourTableEntry(int index, int red6, int green6, int blue6) {
   UpdateViewColours();
 }
 
-void UpdatePointerView() {
-  bool visible = PointerVisible() && services.shape != nullptr;
-  if (visible != screen.view.pointerVisible) {
-    screen.view.pointerVisible = visible;
-    TouchView();
-  }
-}
-
-void SetViewPointerShape(const uint16_t shape[32], int hotX, int hotY) {
-  std::memcpy(screen.view.cursorMasks, shape, sizeof screen.view.cursorMasks);
-  screen.view.hotX = hotX;
-  screen.view.hotY = hotY;
-  UpdatePointerView();
-  TouchView();
-}
 
 void InitScreen() {
   SetPaletteRegisters(PALETTE_REGISTERS);

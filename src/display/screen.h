@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/services.h"
 
 namespace vtx {
 
@@ -45,11 +45,10 @@ inline int PageValue(Colour colour, int page) { return page == PAGE_A ? (colour 
 int ShownValue(int x, int y);
 int PageValueAt(int page, int x, int y);
 
-// Palette and pointer changes reach the platform's view through these.
-void SetScreenPaletteRegisters(const uint8_t values[17]);
+// Palette changes reach the platform's view through these; the pointer's
+// through the services.
+void SetPaletteRegisters(const uint8_t values[17]);
 void SetColourTableEntry(int index, int red6, int green6, int blue6);
-void UpdatePointerView();
-void SetViewPointerShape(const uint16_t shape[32], int hotX, int hotY);
 // Marks the shown picture changed (for platforms that present on change).
 void TouchView();
 

@@ -13,16 +13,9 @@
 #include <string>
 
 #include "model/circuit.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx {
-
-char fileName[FILE_NAME_SIZE + 1];
-
-void ResetFileName() {
-  std::memset(fileName, 0, sizeof fileName);
-  std::strcpy(fileName, ".VTX");
-}
 
 namespace {
 constexpr int END_OF_FILE = 0x1A;

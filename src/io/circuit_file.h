@@ -7,15 +7,8 @@
 
 namespace vtx {
 
-constexpr int FILE_NAME_SIZE = 131;        // 127 bytes of command tail + ".VTX"
 constexpr int LOADED_NAME_MAX = 32;        // characters kept from a loaded name
 constexpr int PLATFORM_NAME_MAX = 78;      // characters handed to the file system
-// The current file, starting with '.' when there is none; one byte more than
-// the longest name, so it always ends with a NUL.
-extern char fileName[FILE_NAME_SIZE + 1];
-
-void ResetFileName();
-
 // Reading and writing of the numbers, on an open file. Past the end of the
 // file (or on a read error) every character read is 0x1A.
 int16_t ReadNumber(std::FILE* f);

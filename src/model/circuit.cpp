@@ -10,6 +10,14 @@ const int16_t TypeHeight[TYPE_COUNT] = {17, 17, 17, 15, 7, 17, 17, 17, 17, 17, 5
 
 Circuit circuit;
 
+char fileName[FILE_NAME_SIZE + 1];
+uint32_t rowsRenumbered;
+
+void ResetFileName() {
+  std::memset(fileName, 0, sizeof fileName);
+  std::strcpy(fileName, ".VTX");
+}
+
 void ResetCircuit() { std::memset(&circuit, 0, sizeof circuit); }
 
 bool IsLabel(const CircuitObject& o) { return o.type == LABEL; }

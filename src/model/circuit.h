@@ -72,6 +72,18 @@ extern Circuit circuit;
 // Puts the table back to its start-up contents (empty, nothing modified).
 void ResetCircuit();
 
+// The current circuit file, starting with '.' when there is none; one byte
+// more than the longest name, so it always ends with a NUL.
+constexpr int FILE_NAME_SIZE = 131;  // 127 bytes of command tail + ".VTX"
+extern char fileName[FILE_NAME_SIZE + 1];
+void ResetFileName();
+
+// Commands that remove or renumber rows (delete, undo, load, insert, Kill
+// All) announce it here; a gesture in progress names a row by number, so the
+// main loop ends it when the count has moved.
+extern uint32_t rowsRenumbered;
+inline void AnnounceRenumbering() { ++rowsRenumbered; }
+
 // --- Types and geometry: every hit test and every wire uses these. ---
 
 bool IsLabel(const CircuitObject& o);

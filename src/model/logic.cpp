@@ -3,7 +3,6 @@
 namespace vtx {
 
 namespace {
-Truth nextFlipFlopState[MAX_OBJECTS];  // scratch column, only while Evaluate runs
 
 bool IsTrue(Truth t) { return t != 0; }
 
@@ -59,26 +58,6 @@ void Relax(int passes) {
 //    last pass follows from the period.
 namespace {
 constexpr int WORDS = (MAX_OBJECTS + 63) / 64;
-uint64_t dirty[WORDS];      // rows to visit in the pass being run (or the next one)
-uint64_t nextDirty[WORDS];  // rows marked at or before the running pass's position
-int passPosition = -1;      // row being visited, -1 outside a pass
-int activeWords = WORDS;    // words of the dirty sets that rows in use reach
-int16_t touched[MAX_OBJECTS];  // rows whose state changed during this Evaluate
-int touchedCount;
-uint64_t touchedMark[WORDS];
-// Rows whose state changed since previousState was last brought up to date:
-// only they can show a rising edge, and only they need copying next time.
-int16_t sinceCopy[MAX_OBJECTS];
-int sinceCopyCount;
-uint64_t sinceCopyMark[WORDS];
-// For every row, the flip-flops that it clocks (their input B).
-int16_t clockedStart[MAX_OBJECTS + 1];
-int16_t clocked[MAX_OBJECTS];
-int16_t capturing[MAX_OBJECTS];  // flip-flops that saw a rising edge this iteration
-int16_t fanoutStart[MAX_OBJECTS + 1];
-int16_t fanout[2 * MAX_OBJECTS];
-uint64_t stateHash;
-Truth checkpoint[MAX_OBJECTS];
 
 uint64_t RowKey(int i) {
   uint64_t z = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1);
@@ -87,8 +66,6 @@ uint64_t RowKey(int i) {
   return (z ^ (z >> 31)) | 1;
 }
 
-uint64_t rowKeys[MAX_OBJECTS];
-bool rowKeysReady = false;
 
 // The circuit as the last Evaluate left it. When the connections are the
 // same next time, only rows whose state was changed from outside (a clock, a
@@ -101,23 +78,51 @@ struct EvaluationCache {
   int16_t flipFlops[MAX_OBJECTS];
   int flipFlopCount;
 };
-EvaluationCache cache;
-// TickClocks and ToggleButton copy every state into previousState just before
-// they evaluate; the first copy inside that Evaluate then only needs the rows
-// that changed since.
-bool previousInSync = false;
-bool fullCopyNeeded = true;
-int16_t changedAfterCopy[MAX_OBJECTS];  // the clocks or the button inverted after that copy
-int changedAfterCopyCount = 0;
+// Everything Evaluate keeps between calls and uses while it runs, in one
+// place so that ResetLogic can put it back to its start.
+struct EvaluatorState {
+  Truth nextFlipFlopState[MAX_OBJECTS];  // scratch column, only while Evaluate runs
+  uint64_t dirty[WORDS];      // rows to visit in the pass being run (or the next one)
+  uint64_t nextDirty[WORDS];  // rows marked at or before the running pass's position
+  int passPosition = -1;      // row being visited, -1 outside a pass
+  int activeWords = WORDS;    // words of the dirty sets that rows in use reach
+  int16_t touched[MAX_OBJECTS];  // rows whose state changed during this Evaluate
+  int touchedCount;
+  uint64_t touchedMark[WORDS];
+  // Rows whose state changed since previousState was last brought up to date:
+  // only they can show a rising edge, and only they need copying next time.
+  int16_t sinceCopy[MAX_OBJECTS];
+  int sinceCopyCount;
+  uint64_t sinceCopyMark[WORDS];
+  // For every row, the flip-flops that it clocks (their input B).
+  int16_t clockedStart[MAX_OBJECTS + 1];
+  int16_t clocked[MAX_OBJECTS];
+  int16_t capturing[MAX_OBJECTS];  // flip-flops that saw a rising edge this iteration
+  int16_t fanoutStart[MAX_OBJECTS + 1];
+  int16_t fanout[2 * MAX_OBJECTS];
+  uint64_t stateHash;
+  Truth checkpoint[MAX_OBJECTS];
+  uint64_t rowKeys[MAX_OBJECTS];
+  bool rowKeysReady = false;
+  EvaluationCache cache;
+  // TickClocks and ToggleButton copy every state into previousState just
+  // before they evaluate; the first copy inside that Evaluate then only needs
+  // the rows that changed since.
+  bool previousInSync = false;
+  bool fullCopyNeeded = true;
+  int16_t changedAfterCopy[MAX_OBJECTS];  // the clocks or the button inverted after that copy
+  int changedAfterCopyCount = 0;
+};
+EvaluatorState work;
 
-uint64_t Mix(int i, Truth v) { return rowKeys[i] * (static_cast<uint64_t>(static_cast<uint16_t>(v)) + 1); }
+uint64_t Mix(int i, Truth v) { return work.rowKeys[i] * (static_cast<uint64_t>(static_cast<uint16_t>(v)) + 1); }
 
 bool IsSource(int16_t ref, int count) { return ref >= 0 && ref < count; }
 
 void BuildFanout(int count) {
-  if (!rowKeysReady) {
-    for (int i = 0; i < MAX_OBJECTS; ++i) rowKeys[i] = RowKey(i);
-    rowKeysReady = true;
+  if (!work.rowKeysReady) {
+    for (int i = 0; i < MAX_OBJECTS; ++i) work.rowKeys[i] = RowKey(i);
+    work.rowKeysReady = true;
   }
   int16_t degree[MAX_OBJECTS + 1] = {};
   for (int i = 0; i < count; ++i) {
@@ -126,56 +131,56 @@ void BuildFanout(int count) {
     if (IsSource(o.inputA, count)) ++degree[o.inputA];
     if (IsSource(o.inputB, count) && o.inputB != o.inputA) ++degree[o.inputB];
   }
-  fanoutStart[0] = 0;
-  for (int i = 0; i < count; ++i) fanoutStart[i + 1] = static_cast<int16_t>(fanoutStart[i] + degree[i]);
+  work.fanoutStart[0] = 0;
+  for (int i = 0; i < count; ++i) work.fanoutStart[i + 1] = static_cast<int16_t>(work.fanoutStart[i] + degree[i]);
   int16_t fill[MAX_OBJECTS];
-  for (int i = 0; i < count; ++i) fill[i] = fanoutStart[i];
+  for (int i = 0; i < count; ++i) fill[i] = work.fanoutStart[i];
   for (int i = 0; i < count; ++i) {
     const CircuitObject& o = circuit.rows[i];
     if (o.type == LABEL) continue;
-    if (IsSource(o.inputA, count)) fanout[fill[o.inputA]++] = static_cast<int16_t>(i);
-    if (IsSource(o.inputB, count) && o.inputB != o.inputA) fanout[fill[o.inputB]++] = static_cast<int16_t>(i);
+    if (IsSource(o.inputA, count)) work.fanout[fill[o.inputA]++] = static_cast<int16_t>(i);
+    if (IsSource(o.inputB, count) && o.inputB != o.inputA) work.fanout[fill[o.inputB]++] = static_cast<int16_t>(i);
   }
-  stateHash = 0;
-  for (int i = 0; i < count; ++i) stateHash += Mix(i, circuit.rows[i].state);
+  work.stateHash = 0;
+  for (int i = 0; i < count; ++i) work.stateHash += Mix(i, circuit.rows[i].state);
 
   int16_t clockDegree[MAX_OBJECTS + 1] = {};
   for (int i = 0; i < count; ++i) {
     const CircuitObject& o = circuit.rows[i];
     if (o.type == FLIP_FLOP && IsSource(o.inputB, count)) ++clockDegree[o.inputB];
   }
-  clockedStart[0] = 0;
-  for (int i = 0; i < count; ++i) clockedStart[i + 1] = static_cast<int16_t>(clockedStart[i] + clockDegree[i]);
-  for (int i = 0; i < count; ++i) fill[i] = clockedStart[i];
+  work.clockedStart[0] = 0;
+  for (int i = 0; i < count; ++i) work.clockedStart[i + 1] = static_cast<int16_t>(work.clockedStart[i] + clockDegree[i]);
+  for (int i = 0; i < count; ++i) fill[i] = work.clockedStart[i];
   for (int i = 0; i < count; ++i) {
     const CircuitObject& o = circuit.rows[i];
-    if (o.type == FLIP_FLOP && IsSource(o.inputB, count)) clocked[fill[o.inputB]++] = static_cast<int16_t>(i);
+    if (o.type == FLIP_FLOP && IsSource(o.inputB, count)) work.clocked[fill[o.inputB]++] = static_cast<int16_t>(i);
   }
 }
 
 void NoteSinceCopy(int i) {
   const uint64_t bit = uint64_t{1} << (i & 63);
-  if (sinceCopyMark[i >> 6] & bit) return;
-  sinceCopyMark[i >> 6] |= bit;
-  sinceCopy[sinceCopyCount++] = static_cast<int16_t>(i);
+  if (work.sinceCopyMark[i >> 6] & bit) return;
+  work.sinceCopyMark[i >> 6] |= bit;
+  work.sinceCopy[work.sinceCopyCount++] = static_cast<int16_t>(i);
 }
 
 void ForgetSinceCopy() {
-  for (int k = 0; k < sinceCopyCount; ++k) sinceCopyMark[sinceCopy[k] >> 6] = 0;
-  sinceCopyCount = 0;
+  for (int k = 0; k < work.sinceCopyCount; ++k) work.sinceCopyMark[work.sinceCopy[k] >> 6] = 0;
+  work.sinceCopyCount = 0;
 }
 
 void MarkAllDirty(int count) {
-  for (int w = 0; w < WORDS; ++w) dirty[w] = nextDirty[w] = 0;
-  for (int i = 0; i < count; ++i) dirty[i >> 6] |= uint64_t{1} << (i & 63);
+  for (int w = 0; w < WORDS; ++w) work.dirty[w] = work.nextDirty[w] = 0;
+  for (int i = 0; i < count; ++i) work.dirty[i >> 6] |= uint64_t{1} << (i & 63);
 }
 
 void MarkFanoutDirty(int j) {
-  for (int k = fanoutStart[j]; k < fanoutStart[j + 1]; ++k) {
-    int i = fanout[k];
-    // Through a pointer, not (c ? dirty : nextDirty)[...]: GCC 12 with
+  for (int k = work.fanoutStart[j]; k < work.fanoutStart[j + 1]; ++k) {
+    int i = work.fanout[k];
+    // Through a pointer, not (c ? work.dirty : work.nextDirty)[...]: GCC 12 with
     // -fsanitize=undefined miscompiles that array lvalue and marks get lost.
-    uint64_t* set = i > passPosition ? dirty : nextDirty;
+    uint64_t* set = i > work.passPosition ? work.dirty : work.nextDirty;
     set[i >> 6] |= uint64_t{1} << (i & 63);
   }
 }
@@ -183,41 +188,41 @@ void MarkFanoutDirty(int j) {
 void SetState(int i, Truth v) {
   Truth old = circuit.rows[i].state;
   if (old == v) return;
-  stateHash += Mix(i, v) - Mix(i, old);
+  work.stateHash += Mix(i, v) - Mix(i, old);
   circuit.rows[i].state = v;
   uint64_t bit = uint64_t{1} << (i & 63);
-  if (!(touchedMark[i >> 6] & bit)) {
-    touchedMark[i >> 6] |= bit;
-    touched[touchedCount++] = static_cast<int16_t>(i);
+  if (!(work.touchedMark[i >> 6] & bit)) {
+    work.touchedMark[i >> 6] |= bit;
+    work.touched[work.touchedCount++] = static_cast<int16_t>(i);
   }
   NoteSinceCopy(i);
   MarkFanoutDirty(i);
 }
 
 bool AnyDirty() {
-  for (int w = 0; w < activeWords; ++w)
-    if (dirty[w]) return true;
+  for (int w = 0; w < work.activeWords; ++w)
+    if (work.dirty[w]) return true;
   return false;
 }
 
-// One in-place pass over the dirty rows in row order. Rows marked while the
+// One in-place pass over the work.dirty rows in row order. Rows marked while the
 // pass runs are visited in this pass when they come later, else in the next.
 void DirtyPass() {
-  for (int w = 0; w < activeWords; ++w) {
-    while (dirty[w]) {
-      int bit = __builtin_ctzll(dirty[w]);
-      dirty[w] &= dirty[w] - 1;
+  for (int w = 0; w < work.activeWords; ++w) {
+    while (work.dirty[w]) {
+      int bit = __builtin_ctzll(work.dirty[w]);
+      work.dirty[w] &= work.dirty[w] - 1;
       int i = (w << 6) | bit;
       const CircuitObject& o = circuit.rows[i];
       if (o.type == LABEL) continue;
-      passPosition = i;
+      work.passPosition = i;
       SetState(i, Rule(o));
     }
   }
-  passPosition = -1;
-  for (int w = 0; w < activeWords; ++w) {
-    dirty[w] = nextDirty[w];
-    nextDirty[w] = 0;
+  work.passPosition = -1;
+  for (int w = 0; w < work.activeWords; ++w) {
+    work.dirty[w] = work.nextDirty[w];
+    work.nextDirty[w] = 0;
   }
 }
 
@@ -228,15 +233,15 @@ void FastRelax(int passes, int count) {
     if (!AnyDirty()) return;
     DirtyPass();
     if (pass < 4 || pass == passes) continue;
-    if ((pass & (pass - 1)) == 0) {  // a new checkpoint at every power of two
+    if ((pass & (pass - 1)) == 0) {  // a new work.checkpoint at every power of two
       checkpointPass = pass;
-      checkpointHash = stateHash;
-      for (int i = 0; i < count; ++i) checkpoint[i] = circuit.rows[i].state;
+      checkpointHash = work.stateHash;
+      for (int i = 0; i < count; ++i) work.checkpoint[i] = circuit.rows[i].state;
       continue;
     }
-    if (checkpointPass == 0 || stateHash != checkpointHash) continue;
+    if (checkpointPass == 0 || work.stateHash != checkpointHash) continue;
     bool same = true;
-    for (int i = 0; i < count && same; ++i) same = checkpoint[i] == circuit.rows[i].state;
+    for (int i = 0; i < count && same; ++i) same = work.checkpoint[i] == circuit.rows[i].state;
     if (!same) continue;
     const int period = pass - checkpointPass;
     const int remaining = (passes - pass) % period;
@@ -246,55 +251,55 @@ void FastRelax(int passes, int count) {
 }
 
 void StartEvaluation(int count) {
-  activeWords = count == 0 ? 1 : (count + 63) / 64;
-  touchedCount = 0;
-  for (int w = 0; w < activeWords; ++w) touchedMark[w] = 0;
+  work.activeWords = count == 0 ? 1 : (count + 63) / 64;
+  work.touchedCount = 0;
+  for (int w = 0; w < work.activeWords; ++w) work.touchedMark[w] = 0;
   ForgetSinceCopy();
-  fullCopyNeeded = !previousInSync;
-  previousInSync = false;
-  bool same = cache.valid && cache.count == count;
+  work.fullCopyNeeded = !work.previousInSync;
+  work.previousInSync = false;
+  bool same = work.cache.valid && work.cache.count == count;
   for (int i = 0; same && i < count; ++i) {
     const CircuitObject& o = circuit.rows[i];
-    if (o.type != cache.type[i] || o.inputA != cache.inputA[i] || o.inputB != cache.inputB[i]) {
+    if (o.type != work.cache.type[i] || o.inputA != work.cache.inputA[i] || o.inputB != work.cache.inputB[i]) {
       same = false;
       break;
     }
-    const Truth now = o.state, then = cache.state[i];
+    const Truth now = o.state, then = work.cache.state[i];
     if (now == then) continue;
-    stateHash += Mix(i, now) - Mix(i, then);
-    cache.state[i] = now;
-    dirty[i >> 6] |= uint64_t{1} << (i & 63);
+    work.stateHash += Mix(i, now) - Mix(i, then);
+    work.cache.state[i] = now;
+    work.dirty[i >> 6] |= uint64_t{1} << (i & 63);
     MarkFanoutDirty(i);
-    touchedMark[i >> 6] |= uint64_t{1} << (i & 63);
-    touched[touchedCount++] = static_cast<int16_t>(i);
+    work.touchedMark[i >> 6] |= uint64_t{1} << (i & 63);
+    work.touched[work.touchedCount++] = static_cast<int16_t>(i);
   }
   if (same) {
-    if (!fullCopyNeeded)
-      for (int k = 0; k < changedAfterCopyCount; ++k) NoteSinceCopy(changedAfterCopy[k]);
-    changedAfterCopyCount = 0;
+    if (!work.fullCopyNeeded)
+      for (int k = 0; k < work.changedAfterCopyCount; ++k) NoteSinceCopy(work.changedAfterCopy[k]);
+    work.changedAfterCopyCount = 0;
     return;
   }
-  fullCopyNeeded = true;
-  changedAfterCopyCount = 0;
-  touchedCount = 0;
-  for (int w = 0; w < activeWords; ++w) touchedMark[w] = 0;
+  work.fullCopyNeeded = true;
+  work.changedAfterCopyCount = 0;
+  work.touchedCount = 0;
+  for (int w = 0; w < work.activeWords; ++w) work.touchedMark[w] = 0;
   BuildFanout(count);
   MarkAllDirty(count);
-  cache.count = count;
-  for (int i = 0; i < count; ++i) cache.state[i] = circuit.rows[i].state;
-  cache.flipFlopCount = 0;
+  work.cache.count = count;
+  for (int i = 0; i < count; ++i) work.cache.state[i] = circuit.rows[i].state;
+  work.cache.flipFlopCount = 0;
   for (int i = 0; i < count; ++i) {
     const CircuitObject& o = circuit.rows[i];
-    cache.type[i] = o.type;
-    cache.inputA[i] = o.inputA;
-    cache.inputB[i] = o.inputB;
-    if (o.type == FLIP_FLOP) cache.flipFlops[cache.flipFlopCount++] = static_cast<int16_t>(i);
+    work.cache.type[i] = o.type;
+    work.cache.inputA[i] = o.inputA;
+    work.cache.inputB[i] = o.inputB;
+    if (o.type == FLIP_FLOP) work.cache.flipFlops[work.cache.flipFlopCount++] = static_cast<int16_t>(i);
   }
-  cache.valid = true;
+  work.cache.valid = true;
 }
 
 void FinishEvaluation() {
-  for (int k = 0; k < touchedCount; ++k) cache.state[touched[k]] = circuit.rows[touched[k]].state;
+  for (int k = 0; k < work.touchedCount; ++k) work.cache.state[work.touched[k]] = circuit.rows[work.touched[k]].state;
 }
 
 // The flip-flop step of one iteration: which flip-flops see a rising edge on
@@ -305,22 +310,22 @@ void FinishEvaluation() {
 int FindCaptures(bool everyFlipFlop, int count) {
   int n = 0;
   auto capture = [&](int f) {
-    nextFlipFlopState[f] = InputValue(circuit.rows[f].inputA);
-    capturing[n++] = static_cast<int16_t>(f);
+    work.nextFlipFlopState[f] = InputValue(circuit.rows[f].inputA);
+    work.capturing[n++] = static_cast<int16_t>(f);
   };
   if (everyFlipFlop) {
-    for (int k = 0; k < cache.flipFlopCount; ++k) {
-      const int f = cache.flipFlops[k];
+    for (int k = 0; k < work.cache.flipFlopCount; ++k) {
+      const int f = work.cache.flipFlops[k];
       const int16_t clock = circuit.rows[f].inputB;
       if (IsSource(clock, count) && !IsTrue(circuit.previousState[clock]) && IsTrue(circuit.rows[clock].state))
         capture(f);
     }
     return n;
   }
-  for (int k = 0; k < sinceCopyCount; ++k) {
-    const int r = sinceCopy[k];
+  for (int k = 0; k < work.sinceCopyCount; ++k) {
+    const int r = work.sinceCopy[k];
     if (IsTrue(circuit.previousState[r]) || !IsTrue(circuit.rows[r].state)) continue;
-    for (int c = clockedStart[r]; c < clockedStart[r + 1]; ++c) capture(clocked[c]);
+    for (int c = work.clockedStart[r]; c < work.clockedStart[r + 1]; ++c) capture(work.clocked[c]);
   }
   return n;
 }
@@ -331,7 +336,7 @@ void CopyToPrevious(bool everyRow) {
   if (everyRow)
     CopyStatesToPrevious();
   else
-    for (int k = 0; k < sinceCopyCount; ++k) circuit.previousState[sinceCopy[k]] = circuit.rows[sinceCopy[k]].state;
+    for (int k = 0; k < work.sinceCopyCount; ++k) circuit.previousState[work.sinceCopy[k]] = circuit.rows[work.sinceCopy[k]].state;
   ForgetSinceCopy();
 }
 }  // namespace
@@ -342,10 +347,10 @@ void Evaluate() {
   StartEvaluation(count);
   for (int iteration = 0; iteration < count; ++iteration) {
     FastRelax(passes, count);
-    const bool everyRow = iteration == 0 && fullCopyNeeded;
+    const bool everyRow = iteration == 0 && work.fullCopyNeeded;
     const int captured = FindCaptures(everyRow, count);
     CopyToPrevious(everyRow);
-    for (int k = 0; k < captured; ++k) SetState(capturing[k], nextFlipFlopState[capturing[k]]);
+    for (int k = 0; k < captured; ++k) SetState(work.capturing[k], work.nextFlipFlopState[work.capturing[k]]);
     if (captured == 0) break;
   }
   FastRelax(1, count);
@@ -353,30 +358,46 @@ void Evaluate() {
 }
 
 bool TickClocks() {
-  changedAfterCopyCount = 0;
+  work.changedAfterCopyCount = 0;
   bool any = false;
   for (int i = 0; i < circuit.count; ++i) {
     CircuitObject& o = circuit.rows[i];
     circuit.previousState[i] = o.state;
     if (o.type != CLOCK) continue;
     o.state = static_cast<Truth>(~o.state);
-    changedAfterCopy[changedAfterCopyCount++] = static_cast<int16_t>(i);
+    work.changedAfterCopy[work.changedAfterCopyCount++] = static_cast<int16_t>(i);
     any = true;
   }
-  previousInSync = any;
+  work.previousInSync = any;
   if (any) Evaluate();
   return any;
 }
 
 void ToggleButton(int i) {
   CopyStatesToPrevious();
-  changedAfterCopyCount = 0;
+  work.changedAfterCopyCount = 0;
   if (i >= 0 && i < circuit.count) {
     circuit.rows[i].state = static_cast<Truth>(~circuit.rows[i].state);
-    changedAfterCopy[changedAfterCopyCount++] = static_cast<int16_t>(i);
+    work.changedAfterCopy[work.changedAfterCopyCount++] = static_cast<int16_t>(i);
   }
-  previousInSync = true;
+  work.previousInSync = true;
   Evaluate();
+}
+
+ClockRate clocks;
+
+void SetClockPeriod(int16_t passes) { clocks.clockPeriod = clocks.clockCountdown = passes; }
+
+bool CountClockPass() {
+  if (clocks.clockPeriod < 1) return false;
+  if (--clocks.clockCountdown > 0) return false;
+  clocks.clockCountdown = clocks.clockPeriod;
+  return TickClocks();
+}
+
+void ResetLogic() {
+  work = EvaluatorState{};
+  SetClockPeriod(START_CLOCK_PERIOD);
 }
 
 }  // namespace vtx

@@ -20,4 +20,20 @@ void ToggleButton(int i);
 // A reference outside the rows in use is never followed and reads as true.
 Truth InputValue(int16_t ref);
 
+// The clock rate, in main-loop passes per toggle of the clocks (0: stopped).
+// The digit keys set it; the main loop counts it down while nothing is held.
+constexpr int16_t START_CLOCK_PERIOD = 16;
+struct ClockRate {
+  int16_t clockPeriod;     // passes per clock toggle, 0 = stopped
+  int16_t clockCountdown;  // passes left until the next toggle
+};
+extern ClockRate clocks;
+void SetClockPeriod(int16_t passes);
+// One main-loop pass of the countdown: when it runs out the clocks toggle;
+// true when that changed the circuit (the caller redraws).
+bool CountClockPass();
+
+// The evaluator's working state and the clock rate back to their start.
+void ResetLogic();
+
 }  // namespace vtx

@@ -2,7 +2,7 @@
 //
 // Everything above this interface is the same on every machine: the keyboard
 // buffer, the nested pointer hiding, the pointer's x range and the two screen
-// pages live in the services (shell/services.h) and the display. A platform
+// pages live in the services (platform/services.h) and the display. A platform
 // only moves events in and pictures out. Three exist: the SDL2 desktop window,
 // the scripted headless runner, and the browser.
 //

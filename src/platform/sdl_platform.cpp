@@ -17,7 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/png_writer.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx {
 

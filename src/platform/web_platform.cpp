@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/png_writer.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 // The page's side (web/voltarix_pre.js keeps Module.voltarix).
 EM_JS(void, vtx_js_present, (const uint8_t* rgba, int width, int height), {

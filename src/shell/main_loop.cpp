@@ -7,8 +7,7 @@
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "model/undo.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
 #include "shell/startup.h"
 #include "ui/command_keys.h"
 #include "ui/menus.h"
@@ -36,6 +35,7 @@ struct LoopState {
   bool boxActive;                  // a selection box is being drawn
   bool closePressed;               // the press began on the close box
   bool closeHot;                   // pointer on the close box in the last held pass
+  uint32_t renumberingsSeen;       // rowsRenumbered when the loop last looked
 };
 LoopState loop;
 
@@ -240,38 +240,37 @@ void ReleasedButton() {
     FlushPixels();
     ShowPointer(true);
   }
-  if (shared.clockPeriod >= 1) {
-    if (--shared.clockCountdown <= 0) {
-      shared.clockCountdown = shared.clockPeriod;
-      if (TickClocks()) RedrawAll();
-    }
-  }
+  if (CountClockPass()) RedrawAll();
+}
+
+// A command renumbered the rows: the gesture in progress may name a row
+// that is now another one, so it ends.
+void EndGesturesIfRenumbered() {
+  if (loop.renumberingsSeen == rowsRenumbered) return;
+  loop.renumberingsSeen = rowsRenumbered;
+  loop.draggedObject = -1;
+  loop.wiredObject = -1;
+  loop.movingSelection = false;
 }
 
 }  // namespace
 
 void ResetMainLoop() {
   loop = LoopState{};
+  loop.renumberingsSeen = rowsRenumbered;
   loop.lastReadoutX = loop.lastReadoutY = -1;
   loop.draggedObject = loop.wiredObject = -1;
-}
-
-void EndGestures() {
-  loop.draggedObject = -1;
-  loop.wiredObject = -1;
-  loop.movingSelection = false;
 }
 
 void StartMainLoop() {
   ResetMainLoop();
   DeselectAll();
-  shared.litTitle = -1;
-  shared.previousButtons = ButtonsDown() ? TRUE_VALUE : FALSE_VALUE;
+  StartMenus();
   for (int i = 0; i < MAX_OBJECTS; ++i) {
     circuit.previousState[i] = TRUE_VALUE;
     circuit.rows[i].selected = FALSE_VALUE;
   }
-  shared.clockPeriod = shared.clockCountdown = 16;
+  SetClockPeriod(START_CLOCK_PERIOD);
   Evaluate();
   RedrawAll();
   ShowPointer(true);
@@ -283,9 +282,11 @@ void MainLoopPass() {
   const int px = PointerX(), py = PointerY();
   ShowReadout(px, py);
   UpdatePointerShape(px, py);
+  EndGesturesIfRenumbered();
   if (loop.draggedObject < 0 && loop.wiredObject < 0 && !loop.movingSelection && !loop.boxActive)
     RunMenus();
   if (KeyWaiting()) HandleKey();
+  EndGesturesIfRenumbered();
   if (ButtonsDown()) {
     if (!loop.buttonWasDown) NewPress(px, py);
     HeldButton(px, py);

@@ -1,32 +1,26 @@
 #include "shell/program.h"
 
+#include "display/drawing.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "io/circuit_file.h"
-#include "io/printing.h"
 #include "model/circuit.h"
+#include "model/logic.h"
+#include "platform/services.h"
 #include "shell/main_loop.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "ui/menus.h"
+#include "ui/printing.h"
 
 namespace vtx {
 
-SharedState shared;
-
-void ResetSharedState() {
-  shared = SharedState{};
-  shared.litTitle = -1;
-  shared.clockPeriod = 16;
-  shared.clockCountdown = 16;
-}
-
 void ResetProgramState() {
   ResetCircuit();
+  ResetLogic();
   ResetServices();
   ResetScreen();
   ResetText();
   ResetFileName();
-  ResetSharedState();
+  ResetDrawing();
+  ResetMenus();
   ResetMainLoop();
   ResetPrinting();
 }

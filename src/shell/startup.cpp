@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "display/artwork.h"
+#include "display/drawing.h"
 #include "display/screen.h"
 #include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
 
 namespace vtx {
 
@@ -59,7 +60,7 @@ int RunProgram(int argc, char** argv, Platform& platform) {
     platform.AttachView(&screen.view);
     LoadArtwork();
     InitScreen();
-    shared.gridOn = FALSE_VALUE;
+    drawing.gridOn = FALSE_VALUE;
     circuit.count = 0;
     circuit.modified = FALSE_VALUE;
     if (fileName[0] != '.') LoadCircuit(fileName);

@@ -2,14 +2,12 @@
 
 #include "display/drawing.h"
 #include "io/circuit_file.h"
-#include "io/file_name_dialog.h"
-#include "io/printing.h"
+#include "ui/file_name_dialog.h"
+#include "ui/printing.h"
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "model/undo.h"
-#include "shell/main_loop.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
 #include "ui/dialogs.h"
 #include "ui/editing.h"
 #include "ui/help_about.h"
@@ -18,7 +16,7 @@ namespace vtx {
 
 namespace {
 void SetClockRate(int digit) {
-  shared.clockPeriod = shared.clockCountdown = static_cast<int16_t>(digit * digit);
+  SetClockPeriod(static_cast<int16_t>(digit * digit));
   if (TickClocks()) RedrawAll();
 }
 }  // namespace
@@ -60,7 +58,7 @@ void HandleKey() {
     case KEY_DELETE: case KEY_BACKSPACE: case KEY_CTRL_X: DeleteObjects(); break;
     case KEY_ENTER: case KEY_CTRL_V: DuplicateSelection(); break;
     case 'u': case 'U':
-      EndGestures();
+      AnnounceRenumbering();
       SwapUndo();
       RedrawAll();
       break;

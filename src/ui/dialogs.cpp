@@ -4,7 +4,7 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "display/windows.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx {
 

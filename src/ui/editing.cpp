@@ -7,13 +7,11 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "io/circuit_file.h"
-#include "io/file_name_dialog.h"
+#include "ui/file_name_dialog.h"
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "model/undo.h"
-#include "shell/main_loop.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
 #include "ui/command_keys.h"
 
 namespace vtx {
@@ -202,7 +200,7 @@ void ConvertDeMorgan() {
 
 void DeleteObjects() {
   if (circuit.count == 0) return;
-  EndGestures();
+  AnnounceRenumbering();
   SaveUndo();
   if (SelectionExists()) {
     for (int i = 0; i < circuit.count; ++i)
@@ -220,7 +218,7 @@ void DeleteObjects() {
 
 void KillAll() {
   if (ConfirmSaveChanges()) {
-    EndGestures();
+    AnnounceRenumbering();
     SaveUndo();
     DeselectAll();
     circuit.count = 0;
@@ -230,7 +228,7 @@ void KillAll() {
 }
 
 void ToggleGrid() {
-  shared.gridOn = shared.gridOn ? FALSE_VALUE : TRUE_VALUE;
+  drawing.gridOn = drawing.gridOn ? FALSE_VALUE : TRUE_VALUE;
   RedrawAll();
 }
 
@@ -239,7 +237,7 @@ void LoadCommand() {
     char name[FILE_NAME_RESULT_MAX + 1];
     AskFileName("Load Circuit File", name);
     if (name[0] != '.') {
-      EndGestures();
+      AnnounceRenumbering();
       SaveUndo();
       LoadCircuit(name);
     }
@@ -252,7 +250,7 @@ void InsertCommand(int px, int py) {
   char name[FILE_NAME_RESULT_MAX + 1];
   AskFileName("Insert Circuit File", name);
   if (name[0] != '.') {
-    EndGestures();
+    AnnounceRenumbering();
     SaveUndo();
     if (InsertCircuit(name)) {
       int x0 = 640, y0 = 480, x1 = 0, y1 = 0;

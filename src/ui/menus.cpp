@@ -5,10 +5,11 @@
 #include "display/drawing.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
 
 namespace vtx {
+
+MenuBarState menuBar;
 
 namespace {
 
@@ -107,7 +108,7 @@ const int16_t PARTS_KEYS[] = {'a', 'o', 'n', 'd', 'r', 'x', 0, 'f', 'q', 0, 'e',
 const uint8_t* const HELP_ITEMS[] = {HELP_HELP.bytes, HELP_ABOUT.bytes};
 const int16_t HELP_KEYS[] = {'h', '?'};
 
-void RefreshViewItem() { viewItems[0] = shared.gridOn ? VIEW_GRID_ON.bytes : VIEW_GRID_OFF.bytes; }
+void RefreshViewItem() { viewItems[0] = drawing.gridOn ? VIEW_GRID_ON.bytes : VIEW_GRID_OFF.bytes; }
 
 // The state of one RunMenus call, shared with TrackMenu within its passes.
 struct MenuPass {
@@ -119,18 +120,39 @@ struct MenuPass {
 };
 MenuPass pass{false, -1, 0, false, 0, 0};
 
-bool PreviousButtons() { return shared.previousButtons != FALSE_VALUE; }
+bool PreviousButtons() { return menuBar.previousButtons != FALSE_VALUE; }
 
 // Every way out of an open menu ends the same: the screen is redrawn, which
 // erases the pull-down and the title highlight together.
 void CloseMenu() {
   pass.menuOpen = false;
   RedrawAll();
-  shared.litTitle = -1;
+  SetLitTitle(-1);
   pass.litItem = -1;
 }
 
 }  // namespace
+
+void SetLitTitle(int title) {
+  menuBar.litTitle = static_cast<int16_t>(title);
+  menuBar.barSeen = drawing.topBarRedraws;
+}
+
+int LitTitle() {
+  // A redrawn top bar shows no highlight.
+  if (menuBar.barSeen != drawing.topBarRedraws) SetLitTitle(-1);
+  return menuBar.litTitle;
+}
+
+void StartMenus() {
+  SetLitTitle(-1);
+  menuBar.previousButtons = ButtonsDown() ? TRUE_VALUE : FALSE_VALUE;
+}
+
+void ResetMenus() {
+  menuBar = MenuBarState{};
+  SetLitTitle(-1);
+}
 
 const MenuDefinition MENUS[5] = {
     {1, 6, 18, 7, FILE_ITEMS, FILE_KEYS},
@@ -157,17 +179,17 @@ void RunMenus() {
     pass.row = row;
 
     if (!pass.menuOpen) {
-      if (shared.litTitle != -1 &&
-          !(row == 0 && col >= shared.litTitle && col < shared.litTitle + shared.litTitleWidth)) {
-        RecolourRect(6 * shared.litTitle, 0, 6 * shared.litTitleWidth, 12, 15);
-        shared.litTitle = -1;
+      if (LitTitle() != -1 &&
+          !(row == 0 && col >= LitTitle() && col < LitTitle() + menuBar.litTitleWidth)) {
+        RecolourRect(6 * LitTitle(), 0, 6 * menuBar.litTitleWidth, 12, 15);
+        SetLitTitle(-1);
       }
       for (const MenuDefinition& m : MENUS) {
         if (row == 0 && col >= m.titleColumn && col < m.titleColumn + m.titleWidth &&
-            shared.litTitle != m.titleColumn) {
+            LitTitle() != m.titleColumn) {
           RecolourRect(6 * m.titleColumn, 0, 6 * m.titleWidth, 12, 5);
-          shared.litTitle = m.titleColumn;
-          shared.litTitleWidth = m.titleWidth;
+          SetLitTitle(m.titleColumn);
+          menuBar.litTitleWidth = m.titleWidth;
         }
       }
     }
@@ -177,7 +199,7 @@ void RunMenus() {
       // the bar while a menu is already open keeps its title lit, so that a
       // press landing straight on another title switches through the full
       // redraw instead of leaving the old pull-down on the screen.
-      if (!pass.menuOpen) shared.litTitle = -1;
+      if (!pass.menuOpen) SetLitTitle(-1);
       pass.menuOpen = true;
     }
 
@@ -189,7 +211,7 @@ void RunMenus() {
       }
     }
 
-    shared.previousButtons = buttons ? TRUE_VALUE : FALSE_VALUE;
+    menuBar.previousButtons = buttons ? TRUE_VALUE : FALSE_VALUE;
     if (!pass.menuOpen) return;
   }
 }
@@ -200,24 +222,24 @@ int TrackMenu(const MenuDefinition& menu) {
   const int col = pass.col, row = pass.row;
   const bool buttons = pass.buttons;
 
-  if (row == 0 && col >= t && col < t + tw && shared.litTitle != t) {
-    if (shared.litTitle != -1) {
+  if (row == 0 && col >= t && col < t + tw && LitTitle() != t) {
+    if (LitTitle() != -1) {
       RedrawAll();  // erases the other menu's pull-down
-      shared.litTitle = -1;
+      SetLitTitle(-1);
       pass.litItem = -1;
     }
     RecolourRect(6 * t, 0, 6 * tw, 12, 5);
-    shared.litTitle = static_cast<int16_t>(t);
-    shared.litTitleWidth = static_cast<int16_t>(tw);
+    SetLitTitle(static_cast<int16_t>(t));
+    menuBar.litTitleWidth = static_cast<int16_t>(tw);
     DrawPullDown(menu);
   }
-  if (shared.litTitle != t) return result;
+  if (LitTitle() != t) return result;
 
   const bool insideColumns = col >= t && col < t + w;
   for (int k = 1; k <= n; ++k) {
     if (pass.litItem != -1 &&
         (row != pass.litItem || col < t || col >= t + pass.litItemWidth)) {
-      RecolourRect(6 * shared.litTitle, 12 * pass.litItem + 2, 6 * pass.litItemWidth, 12, 15);
+      RecolourRect(6 * LitTitle(), 12 * pass.litItem + 2, 6 * pass.litItemWidth, 12, 15);
       pass.litItem = -1;
     }
     if (row == k && insideColumns) {

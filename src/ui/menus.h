@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "model/circuit.h"
+
 namespace vtx {
 
 struct MenuDefinition {
@@ -12,6 +14,23 @@ struct MenuDefinition {
   const uint8_t* const* items;  // menu strings, each ended by 0xA0
   const int16_t* keys;          // PushKey code per item, 0 = separator
 };
+
+// The menu bar's state between passes of the main loop.
+struct MenuBarState {
+  int16_t litTitle;        // title column of the highlighted menu title, -1 none
+  int16_t litTitleWidth;   // its width in columns
+  Truth previousButtons;   // ButtonsDown as read at the previous menu pass
+  uint32_t barSeen;        // the top bar's redraw count when litTitle was set
+};
+extern MenuBarState menuBar;
+
+// The highlighted title's column, -1 when none is lit or the top bar has
+// been redrawn since it was.
+int LitTitle();
+void SetLitTitle(int title);
+// At the start of the main loop: nothing lit, the buttons as they are now.
+void StartMenus();
+void ResetMenus();
 
 extern const MenuDefinition MENUS[5];  // File, Edit, View, Parts, Help
 

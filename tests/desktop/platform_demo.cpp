@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sdl_platform.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 int main() {
   vtx::SdlPlatform platform;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/png_writer.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "display/artwork.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "vtxtool.h"
 
 namespace {

@@ -16,8 +16,10 @@
 #include "model/circuit.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
-#include "shell/services.h"
-#include "shell/shared_state.h"
+#include "platform/services.h"
+#include "display/drawing.h"
+#include "model/logic.h"
+#include "ui/menus.h"
 #include "vtxtool.h"
 
 namespace vtx::tool {
@@ -123,7 +125,7 @@ void OpenCircuit(const std::string& path, const OpenOptions& options) {
                                         "beside vtxtool and in " VOLTARIX_DATADIR ")"};
   }
   InitScreen();
-  shared.gridOn = options.grid ? TRUE_VALUE : FALSE_VALUE;
+  drawing.gridOn = options.grid ? TRUE_VALUE : FALSE_VALUE;
   circuit.count = 0;
   circuit.modified = FALSE_VALUE;
   // LoadCircuit reads the very file just checked, through its open

@@ -2,7 +2,7 @@
 #include <csignal>
 
 #include "platform/sdl_platform.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "shell/startup.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "io/file_name_dialog.h"
+#include "ui/file_name_dialog.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -11,7 +11,7 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "display/windows.h"
-#include "shell/services.h"
+#include "platform/services.h"
 
 namespace vtx {
 

@@ -35,6 +35,7 @@ struct ServicesState {
   bool ioErrorPending;        // writing or closing the backup failed
   int beepCount;              // beeps since reset, for tests
   const uint16_t* shape;      // installed pointer shape (32 words), nullptr none
+  ScreenView* view;           // the picture whose pointer fields the services keep
 };
 extern ServicesState services;
 
@@ -49,6 +50,10 @@ int PointerX();
 int PointerY();
 bool ButtonsDown();
 void SetPointerShape(const uint16_t shape[32], int hotX, int hotY);
+// The screen hands over its view once; the pointer's shape and visibility
+// are written into it from then on.
+void AttachPointerView(ScreenView* view);
+void UpdatePointerView();
 void SetPointerXRange(int minX, int maxX);
 void SetPointerPosition(int x, int y);
 bool KeyWaiting();
@@ -57,7 +62,6 @@ void PushKey(int code);  // scan code * 256 + ASCII code
 void DiscardKeys();
 void WaitRetraces(int n);
 void Beep();
-void SetPaletteRegisters(const uint8_t values[17]);
 void SetDisplayMode(int mode);
 [[noreturn]] void FatalMessage(std::string_view text);
 // Ends the program: status 3 with the I/O error line when the backup failed.

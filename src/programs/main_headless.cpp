@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/headless.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "shell/startup.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "io/printing.h"
+#include "ui/printing.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "display/windows.h"
 #include "io/circuit_file.h"
 #include "io/printer_port.h"
-#include "shell/services.h"
+#include "platform/services.h"
 #include "ui/dialogs.h"
 
 namespace vtx {

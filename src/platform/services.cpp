@@ -1,10 +1,9 @@
-#include "shell/services.h"
+#include "platform/services.h"
 
 #include <atomic>
 #include <cstring>
 #include <string>
 
-#include "display/screen.h"
 
 namespace vtx {
 
@@ -43,8 +42,10 @@ Platform& CurrentPlatform() { return *services.platform; }
 
 void ResetServices() {
   Platform* keep = services.platform;
+  ScreenView* view = services.view;
   std::memset(&services, 0, sizeof services);
   services.platform = keep;
+  services.view = view;
   services.hideCount = 1;  // the pointer starts hidden, as after a driver reset
   services.minX = 0;
   services.maxX = 639;
@@ -85,7 +86,26 @@ bool ButtonsDown() {
 
 void SetPointerShape(const uint16_t shape[32], int hotX, int hotY) {
   services.shape = shape;
-  SetViewPointerShape(shape, hotX, hotY);
+  if (!services.view) return;
+  std::memcpy(services.view->cursorMasks, shape, sizeof services.view->cursorMasks);
+  services.view->hotX = hotX;
+  services.view->hotY = hotY;
+  UpdatePointerView();
+  ++services.view->version;
+}
+
+void AttachPointerView(ScreenView* view) {
+  services.view = view;
+  UpdatePointerView();
+}
+
+void UpdatePointerView() {
+  if (!services.view) return;
+  bool visible = PointerVisible() && services.shape != nullptr;
+  if (visible != services.view->pointerVisible) {
+    services.view->pointerVisible = visible;
+    ++services.view->version;
+  }
 }
 
 void SetPointerXRange(int minX, int maxX) {
@@ -132,8 +152,6 @@ void Beep() {
   ++services.beepCount;
   CurrentPlatform().Beep();
 }
-
-void SetPaletteRegisters(const uint8_t values[17]) { SetScreenPaletteRegisters(values); }
 
 void SetDisplayMode(int mode) { CurrentPlatform().SetDisplayMode(mode); }
 
