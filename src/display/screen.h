@@ -10,7 +10,6 @@ namespace vtx {
 using Colour = int16_t;     // 0, 5, 10, 15 in use; as paper, -1 = none
 using LineStyle = uint16_t; // high byte gap pattern (set bit = skip), low byte colour
 
-constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
 constexpr int PAGE_A = 0, PAGE_B = 1;
 
 struct Screen {

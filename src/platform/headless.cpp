@@ -175,9 +175,9 @@ void HeadlessPlatform::RunDueSteps() {
       case ScriptStep::WAIT: break;
       case ScriptStep::SNAPSHOT:
         if (view) {
-          std::vector<uint32_t> rgb(ScreenView::WIDTH * ScreenView::HEIGHT);
+          std::vector<uint32_t> rgb(SCREEN_WIDTH * SCREEN_HEIGHT);
           ComposeFrame(*view, x, y, rgb.data());
-          if (!WritePng(s.file, rgb.data(), ScreenView::WIDTH, ScreenView::HEIGHT))
+          if (!WritePng(s.file, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT))
             std::cerr << "snapshot: cannot write " << s.file << "\n";
         }
         break;

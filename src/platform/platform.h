@@ -14,14 +14,16 @@
 
 namespace vtx {
 
+// The picture: 640x480 pixels, x to the right from 0, y downward from 0.
+constexpr int SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
+
 // What the platform shows: filled in by the display and the services, read by
 // the platform whenever it presents. `version` grows whenever anything visible
 // changes (the shown page's pixels, the page flip, the colours, the pointer's
 // shape or visibility), so a platform presents only when it differs from the
 // version it presented last.
 struct ScreenView {
-  static constexpr int WIDTH = 640, HEIGHT = 480;
-  const uint8_t* shownPage = nullptr;  // WIDTH*HEIGHT page values 0..3, row by row
+  const uint8_t* shownPage = nullptr;  // SCREEN_WIDTH*SCREEN_HEIGHT page values 0..3, row by row
   uint32_t colours[4] = {};            // 0xRRGGBB shown for page values 0..3
   uint16_t cursorMasks[32] = {};       // screen mask rows 0..15, then cursor mask rows
   int hotX = 0, hotY = 0;              // hot spot inside the 16x16 shape

@@ -41,9 +41,9 @@ bool WritePng(const std::string& path, const uint32_t* rgb, int width, int heigh
 }
 
 bool WritePagePng(const std::string& path, const uint8_t* page, const ScreenView& view) {
-  std::vector<uint32_t> rgb(ScreenView::WIDTH * ScreenView::HEIGHT);
+  std::vector<uint32_t> rgb(SCREEN_WIDTH * SCREEN_HEIGHT);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = view.colours[page[i] & 3];
-  return WritePng(path, rgb.data(), ScreenView::WIDTH, ScreenView::HEIGHT);
+  return WritePng(path, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
 }  // namespace vtx

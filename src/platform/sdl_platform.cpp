@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/key_table.h"
 #include "platform/png_writer.h"
 #include "platform/services.h"
 
@@ -23,149 +24,38 @@ namespace vtx {
 
 namespace {
 
-constexpr int W = ScreenView::WIDTH, H = ScreenView::HEIGHT;
-constexpr int64_t NANOS_PER_SECOND = 1000000000;
-constexpr int RETRACES_PER_SECOND = 60;
-// The PC's tone: the timer's 1193182 Hz divided by 3000, for one 55 ms tick.
-constexpr double BEEP_HZ = 1193182.0 / 3000.0;
-constexpr auto BEEP_LENGTH = std::chrono::milliseconds(55);
+constexpr int W = SCREEN_WIDTH, H = SCREEN_HEIGHT;
+constexpr auto BEEP_LENGTH = std::chrono::milliseconds(BEEP_MILLISECONDS);
 
-// The PC keyboard's (set 1) scan code of a key, 0 when it has none. Keys
-// without a character give its negation, as the BIOS did.
-int PcScanCode(int scancode) {
-  static const uint8_t LETTERS[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                      0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return LETTERS[scancode - SDL_SCANCODE_A];
-  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) return 0x02 + (scancode - SDL_SCANCODE_1);
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) return 0x3B + (scancode - SDL_SCANCODE_F1);
-  switch (scancode) {
-    case SDL_SCANCODE_ESCAPE: return 0x01;
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_BACKSPACE: return 0x0E;
-    case SDL_SCANCODE_TAB: return 0x0F;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 0x1C;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_BACKSLASH: case SDL_SCANCODE_NONUSHASH: return 0x2B;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: case SDL_SCANCODE_KP_DIVIDE: return 0x35;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return 0x47;
-    case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return 0x48;
-    case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return 0x49;
-    case SDL_SCANCODE_KP_MINUS: return 0x4A;
-    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return 0x4B;
-    case SDL_SCANCODE_KP_5: return 0x4C;
-    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return 0x4D;
-    case SDL_SCANCODE_KP_PLUS: return 0x4E;
-    case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return 0x4F;
-    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return 0x50;
-    case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return 0x51;
-    case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 0x52;
-    case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 0x53;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-    case SDL_SCANCODE_F11: return 0x85;  // the BIOS reports F11 and F12 with these
-    case SDL_SCANCODE_F12: return 0x86;
-    default: return 0;
-  }
-}
+// SDL's scancodes are the USB HID usages that the key table is written in.
+static_assert(SDL_SCANCODE_A == hid::A && SDL_SCANCODE_Z == hid::Z && SDL_SCANCODE_1 == hid::DIGIT_1 &&
+              SDL_SCANCODE_0 == hid::DIGIT_0 && SDL_SCANCODE_RETURN == hid::ENTER &&
+              SDL_SCANCODE_F1 == hid::F1 && SDL_SCANCODE_F12 == hid::F12 && SDL_SCANCODE_UP == 82 &&
+              SDL_SCANCODE_KP_ENTER == hid::KP_ENTER && SDL_SCANCODE_KP_PERIOD == hid::KP_PERIOD &&
+              SDL_SCANCODE_NONUSBACKSLASH == 100 && SDL_SCANCODE_KP_00 == hid::KP_00 &&
+              SDL_SCANCODE_KP_HEXADECIMAL == hid::KP_HEXADECIMAL && SDL_SCANCODE_LCTRL == hid::LEFT_CTRL &&
+              SDL_SCANCODE_RGUI == hid::RIGHT_GUI && SDL_SCANCODE_MODE == hid::MODE);
 
-// A key with no scan code of its own still has to reach the program, which
-// beeps at it: it gets one that no command uses.
-constexpr int UNKNOWN_SCAN = 0xFF;
-
-int ScanOrUnknown(int scancode) {
-  int scan = PcScanCode(scancode);
-  return scan ? scan : UNKNOWN_SCAN;
-}
-
-bool IsModifierOrLock(int scancode) {
-  switch (scancode) {
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI: case SDL_SCANCODE_MODE:
-    case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_NUMLOCKCLEAR: case SDL_SCANCODE_SCROLLLOCK:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Keypad keys that type a character when Num Lock is on (and the operators,
-// which always do).
-bool IsKeypadCharacter(int scancode, bool numLock) {
-  if (scancode >= SDL_SCANCODE_KP_DIVIDE && scancode <= SDL_SCANCODE_KP_PLUS) return true;
-  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD) return numLock;
-  return scancode == SDL_SCANCODE_KP_EQUALS || scancode == SDL_SCANCODE_KP_COMMA ||
-         scancode == SDL_SCANCODE_KP_EQUALSAS400 ||
-         (scancode >= SDL_SCANCODE_KP_00 && scancode <= SDL_SCANCODE_KP_HEXADECIMAL);
-}
-
-// The code of a key that never types a character, 0 for the others.
-int NavigationCode(int scancode, unsigned modifiers) {
-  const bool shift = modifiers & KMOD_SHIFT, ctrl = modifiers & KMOD_CTRL, alt = modifiers & KMOD_LALT;
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-    // The BIOS gives F1..F10 a different scan code under each modifier.
-    int i = scancode - SDL_SCANCODE_F1;
-    return -(alt ? 0x68 + i : ctrl ? 0x5E + i : shift ? 0x54 + i : 0x3B + i);
-  }
-  switch (scancode) {
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KEY_ENTER;
-    case SDL_SCANCODE_ESCAPE: return KEY_ESC;
-    case SDL_SCANCODE_BACKSPACE: return KEY_BACKSPACE;
-    case SDL_SCANCODE_TAB: return shift ? -0x0F : 9;
-    case SDL_SCANCODE_F11: case SDL_SCANCODE_F12:
-    case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN: case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT:
-    case SDL_SCANCODE_HOME: case SDL_SCANCODE_END: case SDL_SCANCODE_PAGEUP:
-    case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_INSERT: case SDL_SCANCODE_DELETE:
-      return -PcScanCode(scancode);
-    default:
-      return 0;
-  }
+unsigned KeyModifiers(unsigned sdl) {
+  unsigned mods = 0;
+  if (sdl & KMOD_SHIFT) mods |= KEYMOD_SHIFT;
+  if (sdl & KMOD_CTRL) mods |= KEYMOD_CTRL;
+  if (sdl & KMOD_LALT) mods |= KEYMOD_ALT;
+  if (sdl & KMOD_RALT) mods |= KEYMOD_ALT_GR;
+  if (sdl & KMOD_NUM) mods |= KEYMOD_NUM_LOCK;
+  return mods;
 }
 
 }  // namespace
 
 KeyPress TranslateKeyDown(int scancode, int keycode, unsigned modifiers) {
   if (IsModifierOrLock(scancode)) return {};
-  const bool ctrl = modifiers & KMOD_CTRL;
-  // Only the left Alt: the right one is AltGr on many layouts, which types
-  // characters that must arrive as text.
-  const bool alt = modifiers & KMOD_LALT;
-  const bool anyAlt = modifiers & KMOD_ALT;
-  if (int code = NavigationCode(scancode, modifiers)) return {code, true};
-  if (ctrl && !anyAlt) {
-    int letter = keycode >= 'a' && keycode <= 'z' ? keycode - 'a'
-               : scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z ? scancode - SDL_SCANCODE_A
-               : -1;
-    if (letter >= 0) return {letter + 1, true};
-    return {-ScanOrUnknown(scancode), true};
-  }
-  if (alt && !ctrl) {
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
-      return {-(0x78 + (scancode - SDL_SCANCODE_1)), true};  // Alt+1..Alt+0 as the BIOS gives them
-    return {-ScanOrUnknown(scancode), true};
-  }
   const bool characterKey = (keycode & SDLK_SCANCODE_MASK) == 0 && keycode >= 32 && keycode != 127;
-  if (characterKey || IsKeypadCharacter(scancode, modifiers & KMOD_NUM)) return {};  // its text follows
-  if (int scan = PcScanCode(scancode)) return {-scan, true};  // keypad navigation with Num Lock off
-  return {-UNKNOWN_SCAN, true};
-}
-
-ScreenFit FitScreen(int w, int h) {
-  ScreenFit fit;
-  fit.scale = std::max(1, std::min(w / W, h / H));
-  // As SDL's renderer centres a logical size, so that both ways agree.
-  fit.x = (w - W * fit.scale) / 2;
-  fit.y = (h - H * fit.scale) / 2;
-  return fit;
+  const unsigned mods = KeyModifiers(modifiers);
+  if (int code = CommandKeyCode(scancode, characterKey ? static_cast<char32_t>(keycode) : 0, mods))
+    return {code, true};
+  if (characterKey || IsKeypadCharacter(scancode, mods & KEYMOD_NUM_LOCK)) return {};  // its text follows
+  return {OtherKeyCode(scancode), true};
 }
 
 bool RendererUsesGpu(std::string_view name, unsigned flags, std::string_view glRenderer) {
@@ -254,8 +144,6 @@ std::pair<int, int> ChangedRows(const uint32_t* now, const uint32_t* before) {
   return {top, bottom};
 }
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 // n window pixels of a row scaled k times, starting `phase` window pixels
 // into the screen pixel in[0].
 void ScaleRow(const uint32_t* in, int k, int phase, uint32_t* out, int n) {
@@ -285,7 +173,9 @@ void ScaleRow(const uint32_t* in, int k, int phase, uint32_t* out, int n) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() : epoch(Clock::now()) {
+SdlPlatform::SdlPlatform() {
+  retraces.epochNs = Now();
+  input.SetTrace(TraceLine, this);
   if (const char* path = std::getenv("VOLTARIX_TRACE"); path && *path) {
     trace = std::fopen(path, "w");
     if (!trace) std::fprintf(stderr, "voltarix: cannot write the trace file %s\n", path);
@@ -308,6 +198,12 @@ SdlPlatform::~SdlPlatform() {
   SDL_Quit();
   if (trace) std::fclose(trace);
 }
+
+int64_t SdlPlatform::Now() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void SdlPlatform::TraceLine(void* self, const char* line) { static_cast<SdlPlatform*>(self)->Trace("%s", line); }
 
 void SdlPlatform::Trace(const char* format, ...) {
   if (!trace) return;
@@ -384,7 +280,7 @@ void SdlPlatform::OpenWindow() {
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
     if (!texture) FailToOpen("texture");
   }
-  pixels.assign(static_cast<size_t>(W) * H, 0);
+  frame.assign(static_cast<size_t>(W) * H, 0);
   shown.assign(static_cast<size_t>(W) * H, 0);
   shownKnown = false;
   SDL_ShowWindow(window);
@@ -392,7 +288,7 @@ void SdlPlatform::OpenWindow() {
   // The program draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  presentedOnce = false;
+  input.ForgetPresented();
   forcePresent = true;
   OpenSound();
 }
@@ -497,10 +393,10 @@ void SdlPlatform::Poll() {
   // waits for one until the next retrace at most: an event wakes it at once,
   // so nothing is slower to react, and an open menu or window that nobody
   // touches wakes about 60 times a second instead of a thousand.
-  if (++pollsSinceRetrace <= QUIET_POLLS) return;
-  const auto untilRetrace = std::chrono::duration_cast<std::chrono::milliseconds>(
-      RetraceStart(RetraceIndex(Clock::now()) + 1) - Clock::now());
-  TakeEvents(std::max<int>(1, static_cast<int>(untilRetrace.count())));
+  if (input.PollIsQuiet()) return;
+  const int64_t now = Now();
+  const int64_t untilRetrace = (retraces.StartOf(retraces.IndexAt(now) + 1) - now) / 1000000;
+  TakeEvents(std::max<int>(1, static_cast<int>(untilRetrace)));
   PresentIfDue();
 }
 
@@ -516,7 +412,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       // Closed by the window manager: the program's own exit, with its question.
-      QueueKey(KEY_ESC);
+      input.QueueKey(KEY_ESC);
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
@@ -527,7 +423,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // A release outside the window would never arrive.
-          leftDown = rightDown = false;
+          input.MouseLost();
           break;
         default:
           break;
@@ -553,7 +449,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         dropNextText = false;
         break;
       }
-      for (char c : Utf8ToCp437(e.text.text)) QueueKey(static_cast<unsigned char>(c));
+      for (char c : Utf8ToCp437(e.text.text)) input.QueueKey(static_cast<unsigned char>(c));
       break;
     case SDL_MOUSEMOTION:
       MovedToWindow(e.motion.x, e.motion.y);
@@ -572,11 +468,10 @@ void SdlPlatform::KeyDown(const SDL_Event& e) {
   const SDL_Keysym& k = e.key.keysym;
   dropNextText = false;
   if (k.scancode == SDL_SCANCODE_LSHIFT || k.scancode == SDL_SCANCODE_RSHIFT) {
-    (k.scancode == SDL_SCANCODE_LSHIFT ? leftShift : rightShift) = true;
-    if (!e.key.repeat) NotePress();
+    input.ShiftKey(k.scancode == SDL_SCANCODE_RSHIFT, true, e.key.repeat);
     return;
   }
-  if ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) && (k.mod & KMOD_ALT)) {
+  if (TogglesFullScreen(k.scancode, KeyModifiers(k.mod))) {
     // Alt+Enter belongs to the window, never to the program.
     dropNextText = true;
     if (!e.key.repeat && window) {
@@ -587,160 +482,91 @@ void SdlPlatform::KeyDown(const SDL_Event& e) {
   }
   KeyPress press = TranslateKeyDown(k.scancode, k.sym, k.mod);
   dropNextText = press.dropText;
-  if (press.code != 0) QueueKey(press.code);
+  if (press.code != 0) input.QueueKey(press.code);
 }
 
 void SdlPlatform::KeyUp(const SDL_Event& e) {
-  if (e.key.keysym.scancode == SDL_SCANCODE_LSHIFT) leftShift = false;
-  if (e.key.keysym.scancode == SDL_SCANCODE_RSHIFT) rightShift = false;
+  if (e.key.keysym.scancode == SDL_SCANCODE_LSHIFT) input.ShiftKey(false, false, false);
+  if (e.key.keysym.scancode == SDL_SCANCODE_RSHIFT) input.ShiftKey(true, false, false);
 }
 
 void SdlPlatform::MouseButton(const SDL_Event& e, bool down) {
-  if (e.button.button == SDL_BUTTON_LEFT)
-    leftDown = down;
-  else if (e.button.button == SDL_BUTTON_RIGHT)
-    rightDown = down;
-  else
-    return;  // a third button means nothing to the program
-  if (down) NotePress();
+  // A third button means nothing to the program.
+  if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT)
+    input.MouseButton(e.button.button == SDL_BUTTON_RIGHT, down);
 }
 
-void SdlPlatform::NotePress() { pressPending = true; }
-
-bool SdlPlatform::ButtonsHeld() {
-  bool held = leftDown || rightDown || leftShift || rightShift;
-  // A press that came and went between two calls is still reported, and
-  // stays reported for the rest of that retrace, so that every look of one
-  // main-loop pass agrees about it.
-  const int64_t now = RetraceIndex(Clock::now());
-  if (pressPending) {
-    pressPending = false;
-    pressVisibleUntil = now;
-  }
-  if (pressVisibleUntil >= now) held = true;
-  if (held != lastButtons) {
-    lastButtons = held;
-    Trace("buttons %d", held ? 1 : 0);
-  }
-  return held;
-}
-
-void SdlPlatform::MovedTo(int nx, int ny) {
-  nx = std::clamp(nx, 0, W - 1);
-  ny = std::clamp(ny, 0, H - 1);
-  if (nx == x && ny == y) return;
-  x = nx;
-  y = ny;
-  Trace("pointer %d %d", x, y);
+PictureFit SdlPlatform::Fit() const {
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  return FitWholeScale(w, h);
 }
 
 void SdlPlatform::MovedToWindow(int wx, int wy) {
   // A renderer with a logical size has already turned the position into
   // screen pixels.
   if (path == PresentPath::Renderer || !window) {
-    MovedTo(wx, wy);
+    input.MovedTo(wx, wy);
     return;
   }
-  int w, h;
-  SDL_GetWindowSize(window, &w, &h);
-  const ScreenFit fit = FitScreen(w, h);
-  MovedTo(FloorDiv(wx - fit.x, fit.scale), FloorDiv(wy - fit.y, fit.scale));
+  const PictureFit fit = Fit();
+  input.MovedTo(PictureX(fit, wx), PictureY(fit, wy));
 }
 
 void SdlPlatform::WarpPointer(int nx, int ny) {
-  MovedTo(nx, ny);
+  input.MovedTo(nx, ny);
   // Only a pointer that is inside the window is taken along: the user's
   // pointer elsewhere on the desktop is not the program's to move.
   if (!window || SDL_GetMouseFocus() != window) return;
   // Movements still queued from before the warp would undo it.
   SDL_FlushEvent(SDL_MOUSEMOTION);
   // To the middle of the pointer's square of window pixels.
+  const int x = input.X(), y = input.Y();
   int wx, wy;
   if (path == PresentPath::Renderer) {
     SDL_RenderLogicalToWindow(renderer, x + 0.5f, y + 0.5f, &wx, &wy);
   } else {
-    int w, h;
-    SDL_GetWindowSize(window, &w, &h);
-    const ScreenFit fit = FitScreen(w, h);
-    wx = fit.x + x * fit.scale + fit.scale / 2;
-    wy = fit.y + y * fit.scale + fit.scale / 2;
+    const PictureFit fit = Fit();
+    wx = WindowX(fit, x);
+    wy = WindowY(fit, y);
   }
   SDL_WarpMouseInWindow(window, wx, wy);
 }
 
-void SdlPlatform::QueueKey(int code) {
-  if (keyCount == KEY_QUEUE) return;  // the program's own buffer is far smaller
-  keys[(keyHead + keyCount) % KEY_QUEUE] = code;
-  ++keyCount;
+void SdlPlatform::SleepUntil(int64_t ns) {
+  const int64_t wait = ns - Now();
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
 }
 
-int SdlPlatform::TakeKey() {
-  if (keyCount == 0) return 0;
-  int code = keys[keyHead];
-  keyHead = (keyHead + 1) % KEY_QUEUE;
-  --keyCount;
-  Trace("key %d", code);
-  return code;
-}
-
-int64_t SdlPlatform::RetraceIndex(Clock::time_point t) const {
-  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(t - epoch).count();
-  return nanos * RETRACES_PER_SECOND / NANOS_PER_SECOND;
-}
-
-SdlPlatform::Clock::time_point SdlPlatform::RetraceStart(int64_t index) const {
-  // Computed from the start each time, so the rate never drifts.
-  return epoch + std::chrono::nanoseconds((index * NANOS_PER_SECOND + RETRACES_PER_SECOND - 1) /
-                                          RETRACES_PER_SECOND);
-}
-
-void SdlPlatform::WaitRetrace() {
-  std::this_thread::sleep_until(RetraceStart(RetraceIndex(Clock::now()) + 1));
-  pollsSinceRetrace = 0;
+void SdlPlatform::RetraceBegan(int64_t) {
   if (!window) return;
   TakeEvents(0);
   PresentIfDue();
 }
 
-void SdlPlatform::PresentIfDue() {
-  if (!window || !view || !view->shownPage) return;
-  bool changed = forcePresent || !presentedOnce || view->version != presentedVersion ||
-                 (view->pointerVisible && (x != presentedX || y != presentedY));
-  if (!changed) return;
-  int64_t now = RetraceIndex(Clock::now());
-  if (now == presentedRetrace) return;  // once a retrace; the next call catches up
-  presentedRetrace = now;
-  Present();
-}
-
-void SdlPlatform::Present() {
-  ComposeFrame(*view, x, y, pixels.data());
-  const bool whole = forcePresent || !presentedOnce || !shownKnown;
+void SdlPlatform::Show() {
+  const bool whole = forcePresent || !input.PresentedOnce() || !shownKnown;
   // Until a present succeeds, the window is not known to show anything.
   shownKnown = false;
   if (path == PresentPath::Surface)
     PresentThroughSurface(whole);
   else
     PresentThroughRenderer(whole);
-  if (shownKnown) std::swap(pixels, shown);
-  presentedOnce = true;
+  if (shownKnown) std::swap(frame, shown);
+  input.Presented(*view);
   forcePresent = false;
-  presentedVersion = view->version;
-  presentedX = x;
-  presentedY = y;
-  ++frames;
-  Trace("frame %u version %u", frames, presentedVersion);
+  input.FrameShown();
 }
 
 void SdlPlatform::PresentThroughRenderer(bool whole) {
   // The texture keeps what it was given, so only the rows that changed go
   // up again; the renderer still draws the whole window, as its back buffer
   // holds nothing certain after a present.
-  auto [top, bottom] = whole ? std::pair<int, int>{0, H} : ChangedRows(pixels.data(), shown.data());
+  auto [top, bottom] = whole ? std::pair<int, int>{0, H} : ChangedRows(frame.data(), shown.data());
   pixelsRenewed = (bottom - top) * W;
   if (bottom > top) {
     const SDL_Rect rows{0, top, W, bottom - top};
-    if (SDL_UpdateTexture(texture, &rows, pixels.data() + static_cast<size_t>(top) * W,
+    if (SDL_UpdateTexture(texture, &rows, frame.data() + static_cast<size_t>(top) * W,
                           W * static_cast<int>(sizeof(uint32_t))) != 0)
       return;
   }
@@ -763,8 +589,8 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
     whole = true;
   }
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  const ScreenFit fit = FitScreen(s->w, s->h);
-  const int k = fit.scale;
+  const PictureFit fit = FitWholeScale(s->w, s->h);
+  const int k = WholeScaleOf(fit);
   const int bytes = s->format->BytesPerPixel;
   // The window systems' usual format is the composed frame's own
   // (0x00RRGGBB); any other is converted a row at a time.
@@ -774,7 +600,7 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     bands.assign(1, Band{0, H, 0, W});
   } else {
-    ChangedBands(pixels.data(), shown.data(), bands);
+    ChangedBands(frame.data(), shown.data(), bands);
   }
   std::vector<SDL_Rect> rects;
   rects.reserve(bands.size());
@@ -792,7 +618,7 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
       const int end = std::min(bottom, fit.y + (sy + 1) * k);  // this row's last window line, + 1
       uint8_t* line = base + static_cast<size_t>(wy) * s->pitch + static_cast<size_t>(left) * bytes;
       uint32_t* out = direct ? reinterpret_cast<uint32_t*>(line) : rowBuffer.data();
-      const uint32_t* in = pixels.data() + sy * W;
+      const uint32_t* in = frame.data() + sy * W;
       ScaleRow(in + (left - fit.x) / k, k, (left - fit.x) % k, out, n);
       if (!direct)
         SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_RGB888, rowBuffer.data(), n * static_cast<int>(sizeof(uint32_t)),
@@ -812,8 +638,7 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
   shownKnown = sent == 0;
 }
 
-void SdlPlatform::Beep() {
-  const auto end = Clock::now() + BEEP_LENGTH;
+void SdlPlatform::StartTone() {
   if (audioDevice) {
     // A square wave; the phase carries on from the last beep so that two
     // beeps in a row join without a click.
@@ -825,7 +650,6 @@ void SdlPlatform::Beep() {
     }
     SDL_QueueAudio(audioDevice, tone.data(), static_cast<Uint32>(tone.size() * sizeof(int16_t)));
   }
-  std::this_thread::sleep_until(end);
 }
 
 void SdlPlatform::ConsoleWrite(std::string_view text) {

@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/platform.h"
+#include "platform/core_platform.h"
+#include "platform/picture_fit.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -47,16 +47,9 @@ struct KeyPress {
   int code = 0;
   bool dropText = false;
 };
-// scancode: SDL_Scancode, keycode: SDL_Keycode, modifiers: SDL_Keymod.
+// scancode: SDL_Scancode, keycode: SDL_Keycode, modifiers: SDL_Keymod. The
+// rules are the platform core's (platform/key_table.h).
 KeyPress TranslateKeyDown(int scancode, int keycode, unsigned modifiers);
-
-// Where the 640x480 screen lies in a window (or surface) of w x h pixels: the
-// largest whole scale that fits (at least 1), centred; x and y are negative
-// when even scale 1 does not fit.
-struct ScreenFit {
-  int scale = 1, x = 0, y = 0;
-};
-ScreenFit FitScreen(int w, int h);
 
 // Whether an SDL renderer draws on a graphics processor: it must say it is
 // accelerated, and an OpenGL one must not name a software rasteriser in its
@@ -65,30 +58,19 @@ bool RendererUsesGpu(std::string_view name, unsigned flags, std::string_view glR
 
 enum class PresentPath { Renderer, Surface };
 
-class SdlPlatform : public Platform {
+class SdlPlatform : public CorePlatform {
  public:
   using Clock = std::chrono::steady_clock;
 
   SdlPlatform();
   ~SdlPlatform() override;
-  SdlPlatform(const SdlPlatform&) = delete;
-  SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  // Always true: a desktop with a display has a pointer. Whether a display
-  // can be reached is found when the window opens (SetDisplayMode 18).
-  bool PointerPresent() override { return true; }
-  // 18 opens the window (and the sound); a failure writes why on standard
-  // error and ends the program with status 1 (throws ProgramEnd). 3 closes it.
+  // Whether a display can be reached is found when the window opens: 18
+  // opens it (and the sound); a failure writes why on standard error and
+  // ends the program with status 1 (throws ProgramEnd). 3 closes it.
   void SetDisplayMode(int mode) override;
-  void AttachView(const ScreenView* v) override { view = v; }
   void Poll() override;
-  int PointerX() override { return x; }
-  int PointerY() override { return y; }
-  bool ButtonsHeld() override;
   void WarpPointer(int nx, int ny) override;
-  int TakeKey() override;
-  void WaitRetrace() override;
-  void Beep() override;
   void ConsoleWrite(std::string_view text) override;
 
   // For tests.
@@ -99,7 +81,6 @@ class SdlPlatform : public Platform {
   SDL_Window* Window() const { return window; }
   SDL_Renderer* Renderer() const { return renderer; }  // null on the surface path
   PresentPath Path() const { return path; }
-  uint32_t FramesShown() const { return frames; }
   // Screen pixels (of the 640x480) that the last present sent to the window
   // again; the others kept what they showed.
   int PixelsRenewed() const { return pixelsRenewed; }
@@ -118,24 +99,23 @@ class SdlPlatform : public Platform {
   void KeyDown(const SDL_Event& e);
   void KeyUp(const SDL_Event& e);
   void MouseButton(const SDL_Event& e, bool down);
-  void MovedTo(int nx, int ny);
   // A position in window coordinates, from an event.
   void MovedToWindow(int wx, int wy);
-  void QueueKey(int code);
-  void NotePress();
-  // Presents when something visible changed and this retrace has not
-  // presented yet.
-  void PresentIfDue();
-  void Present();
-  // Each sends `pixels` to the window; `whole` when what it shows cannot be
+  // Where the picture lies in the window (or its surface).
+  PictureFit Fit() const;
+  bool Showing() const override { return window != nullptr; }
+  void Show() override;
+  // Each sends `frame` to the window; `whole` when what it shows cannot be
   // trusted (new, resized, exposed) or is not known to be `shown`.
   void PresentThroughRenderer(bool whole);
   void PresentThroughSurface(bool whole);
-  int64_t RetraceIndex(Clock::time_point t) const;
-  Clock::time_point RetraceStart(int64_t index) const;
+  int64_t Now() const override;
+  void SleepUntil(int64_t ns) override;
+  void RetraceBegan(int64_t index) override;
+  void StartTone() override;
   void Trace(const char* format, ...);
+  static void TraceLine(void* self, const char* line);
 
-  const ScreenView* view = nullptr;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -146,36 +126,12 @@ class SdlPlatform : public Platform {
   int surfaceW = 0, surfaceH = 0;
   bool videoInitialised = false;
   int scale = 1;
-  std::vector<uint32_t> pixels;  // the composed frame, 640x480 0xRRGGBB
   std::vector<uint32_t> shown;   // the frame the window shows
   bool shownKnown = false;       // false: the window may show something else
   std::vector<uint32_t> rowBuffer;  // one scaled row, for surfaces of other formats
   int pixelsRenewed = 0;
 
-  // What was presented last, so an unchanged picture is not shown again.
-  bool presentedOnce = false;
-  uint32_t presentedVersion = 0;
-  int presentedX = -1, presentedY = -1;
-  int64_t presentedRetrace = -1;
-  bool forcePresent = false;  // exposed, resized, switched to full screen
-  uint32_t frames = 0;
-
-  int x = 0, y = 0;
-  bool leftDown = false, rightDown = false, leftShift = false, rightShift = false;
-  bool pressPending = false;      // a press not yet reported by ButtonsHeld
-  int64_t pressVisibleUntil = -1; // a reported press stays visible in this retrace
-  bool lastButtons = false;       // last ButtonsHeld result, for the trace
-  bool dropNextText = false;      // the text of the last key press is not its meaning
-  // Polls since the last retrace; past QUIET_POLLS the caller is a loop that
-  // polls without waiting, and Poll takes events in itself.
-  static constexpr int QUIET_POLLS = 16;
-  int pollsSinceRetrace = 0;
-
-  static constexpr int KEY_QUEUE = 64;
-  int keys[KEY_QUEUE] = {};
-  int keyHead = 0, keyCount = 0;
-
-  Clock::time_point epoch;
+  bool dropNextText = false;  // the text of the last key press is not its meaning
 
   unsigned audioDevice = 0;
   int audioRate = 0;

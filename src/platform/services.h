@@ -6,17 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/key_table.h"
 #include "platform/platform.h"
 
 namespace vtx {
-
-using KeyCode = int16_t;
-
-// Key codes the program compares against.
-constexpr KeyCode KEY_ENTER = 13, KEY_ESC = 27, KEY_BACKSPACE = 8, KEY_CTRL_C = 3,
-                  KEY_CTRL_V = 22, KEY_CTRL_X = 24, KEY_F1 = -59, KEY_F2 = -60,
-                  KEY_UP = -72, KEY_LEFT = -75, KEY_RIGHT = -77, KEY_DOWN = -80,
-                  KEY_INSERT = -82, KEY_DELETE = -83;
 
 constexpr int KEY_BUFFER_SIZE = 15;  // keys the buffer holds; one more is dropped
 

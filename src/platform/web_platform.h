@@ -15,64 +15,21 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/core_platform.h"
+#include "platform/key_table.h"
 
 namespace vtx {
 
-// Modifier bits for TranslateWebKey.
-enum WebModifier : unsigned {
-  WEB_SHIFT = 1,
-  WEB_CTRL = 2,
-  WEB_ALT = 4,
-  WEB_META = 8,
-};
-
-// What a browser key press gives the program: `code` is the KeyCode (0:
-// nothing), `handled` that the browser must not also act on it. `code` is
-// KeyboardEvent.code (the key's place), `key` KeyboardEvent.key (what it
-// types, or its name) as UTF-8. The rules are the desktop's: characters as
-// their code page 437 code, Enter 13, Esc 27, Backspace 8, Ctrl+letter 1..26,
-// F1..F10 (and their Shift, Ctrl and Alt forms), arrows, Insert, Delete and
-// the other keys without a character as the negated PC scan code, and a key
-// nobody knows as -255. Tab, the browser's own keys (Meta/Cmd combinations)
-// and its zoom keys (Ctrl with +, - or 0) stay with the browser, so the
-// keyboard can leave the picture and the page can be zoomed; no command uses
-// them.
-struct WebKeyPress {
-  int code = 0;
-  bool handled = false;
-};
-WebKeyPress TranslateWebKey(std::string_view code, std::string_view key, unsigned modifiers);
-
-class WebPlatform : public Platform {
+class WebPlatform : public CorePlatform {
  public:
   WebPlatform();
   ~WebPlatform() override;
-  WebPlatform(const WebPlatform&) = delete;
-  WebPlatform& operator=(const WebPlatform&) = delete;
-
-  // A browser always has a pointer (a touch screen gives mouse events too).
-  bool PointerPresent() override { return true; }
-  // 18 shows the canvas and starts taking input; 3 stops (the program is ending).
-  void SetDisplayMode(int mode) override;
-  void AttachView(const ScreenView* v) override { view = v; }
-  void Poll() override;
-  int PointerX() override { return x; }
-  int PointerY() override { return y; }
-  bool ButtonsHeld() override;
-  // The browser cannot move the user's pointer: the program's pointer moves,
-  // and the next movement of the mouse takes it back to the mouse.
-  void WarpPointer(int nx, int ny) override;
-  int TakeKey() override;
-  void WaitRetrace() override;
-  void Beep() override;
-  void ConsoleWrite(std::string_view text) override;
 
   // What the browser's callbacks report (positions in screen pixels, not
   // yet clamped).
-  void MovedTo(int nx, int ny);
+  void MovedTo(int nx, int ny) { input.MovedTo(nx, ny); }
   void MouseButton(int button, bool down);  // 0 left, 2 right
-  bool MouseHeld() const { return leftDown || rightDown; }
+  bool MouseHeld() const { return input.MouseHeld(); }
   // True when the browser must not act on the key as well.
   bool KeyDown(std::string_view code, std::string_view key, unsigned modifiers, bool repeat);
   void KeyUp(std::string_view code);
@@ -81,47 +38,30 @@ class WebPlatform : public Platform {
   void KeyboardLost();
   void EverythingLost();
 
-  uint32_t FramesShown() const { return frames; }
+  // 18 shows the canvas and starts taking input; 3 stops (the program is ending).
+  void SetDisplayMode(int mode) override;
+  void Poll() override;
+  // The browser cannot move the user's pointer: the program's pointer moves,
+  // and the next movement of the mouse takes it back to the mouse.
+  void WarpPointer(int nx, int ny) override;
+  void ConsoleWrite(std::string_view text) override;
 
  private:
-  void QueueKey(int code);
-  void PresentIfDue();
-  void Present();
-  int64_t RetraceIndex(double nowMs) const;
-  double RetraceStartMs(int64_t index) const;
+  int64_t Now() const override;
+  void SleepUntil(int64_t ns) override;
+  void RetraceBegan(int64_t index) override;
+  void StartTone() override;
+  bool Showing() const override { return shown; }
+  void Show() override;
   // Between retraces, every so often: the page looks at the circuit folder
   // (saves, print jobs) and keeps IndexedDB up to date.
   void LookAtFolderIfDue();
-  void Trace(const char* format, ...);
+  static void TraceLine(void* self, const char* line);
 
-  const ScreenView* view = nullptr;
   bool shown = false;  // display mode 18
-  std::vector<uint32_t> rgb;       // the composed frame, 0xRRGGBB
   std::vector<uint32_t> shownRgb;  // the frame on the canvas
   std::vector<uint8_t> rgba;       // the same as canvas bytes
 
-  bool presentedOnce = false;
-  uint32_t presentedVersion = 0;
-  int presentedX = -1, presentedY = -1;
-  int64_t presentedRetrace = -1;
-  uint32_t frames = 0;
-
-  int x = 0, y = 0;
-  bool leftDown = false, rightDown = false, leftShift = false, rightShift = false;
-  bool pressPending = false;
-  int64_t pressVisibleUntil = -1;
-  bool lastButtons = false;
-
-  // Polls since the last retrace; past QUIET_POLLS the caller is a loop that
-  // polls without waiting, and each poll sleeps a moment (the browser's turn).
-  static constexpr int QUIET_POLLS = 16;
-  int pollsSinceRetrace = 0;
-
-  static constexpr int KEY_QUEUE = 64;
-  int keys[KEY_QUEUE] = {};
-  int keyHead = 0, keyCount = 0;
-
-  double epochMs = 0;
   int64_t folderLookedAt = -1;  // retrace of the last look at the folder
   bool tracing = false;
 };

@@ -15,7 +15,7 @@ int main() {
   } catch (const vtx::ProgramEnd& end) {
     return end.status;
   }
-  std::vector<uint8_t> page(vtx::ScreenView::WIDTH * vtx::ScreenView::HEIGHT, 0);
+  std::vector<uint8_t> page(vtx::SCREEN_WIDTH * vtx::SCREEN_HEIGHT, 0);
   for (int x = 0; x < 640; ++x)
     for (int y = 0; y < 13; ++y) page[y * 640 + x] = 3;
   vtx::ScreenView view;

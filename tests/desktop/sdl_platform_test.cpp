@@ -1,6 +1,7 @@
 // The desktop platform on SDL's dummy display and disk sound driver: real SDL
 // events in, real frames and samples out, no X server or sound card needed.
 #include "platform/sdl_platform.h"
+#include "platform/cp437.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ class SdlPlatformTest : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILE", (dir + "/sound.raw").c_str(), 1);
     setenv("VOLTARIX_TRACE", tracePath.c_str(), 1);
     unsetenv("VOLTARIX_PRESENT");
-    page.assign(ScreenView::WIDTH * ScreenView::HEIGHT, 0);
+    page.assign(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
     view.shownPage = page.data();
     view.colours[0] = 0x000000;
     view.colours[1] = 0x00C000;
@@ -179,16 +180,17 @@ class SdlPlatformTest : public ::testing::Test {
     return rgb;
   }
   // What a w x h window must show: the composed frame scaled and centred as
-  // FitScreen says, black around it.
+  // FitWholeScale says, black around it.
   std::vector<uint32_t> Expected(int w, int h, int px, int py) {
     std::vector<uint32_t> frame(640 * 480), out(static_cast<size_t>(w) * h, 0);
     ComposeFrame(view, px, py, frame.data());
-    const ScreenFit fit = FitScreen(w, h);
+    const PictureFit fit = FitWholeScale(w, h);
+    const int scale = WholeScaleOf(fit);
     for (int wy = 0; wy < h; ++wy)
       for (int wx = 0; wx < w; ++wx) {
         int sx = wx - fit.x, sy = wy - fit.y;
-        if (sx < 0 || sy < 0 || sx >= 640 * fit.scale || sy >= 480 * fit.scale) continue;
-        out[static_cast<size_t>(wy) * w + wx] = frame[(sy / fit.scale) * 640 + sx / fit.scale];
+        if (sx < 0 || sy < 0 || sx >= 640 * scale || sy >= 480 * scale) continue;
+        out[static_cast<size_t>(wy) * w + wx] = frame[(sy / scale) * 640 + sx / scale];
       }
     return out;
   }
@@ -314,20 +316,6 @@ class SdlPresentTest : public SdlPlatformTest, public ::testing::WithParamInterf
 };
 INSTANTIATE_TEST_SUITE_P(BothWays, SdlPresentTest, ::testing::Values("renderer", "surface"),
                          [](const auto& info) { return std::string(info.param); });
-
-TEST(ScreenFit, LargestWholeScaleCentred) {
-  struct Case { int w, h, scale, x, y; } cases[] = {
-      {640, 480, 1, 0, 0},       {1280, 960, 2, 0, 0},     {1400, 1000, 2, 60, 20},
-      {1000, 700, 1, 180, 110},  {1279, 960, 1, 319, 240}, {1920, 1080, 2, 320, 60},
-      {3840, 2160, 4, 640, 120}, {1921, 1441, 3, 0, 0},    {600, 400, 1, -20, -40},  // too small: cut
-  };
-  for (const auto& c : cases) {
-    ScreenFit fit = FitScreen(c.w, c.h);
-    EXPECT_EQ(fit.scale, c.scale) << c.w << "x" << c.h;
-    EXPECT_EQ(fit.x, c.x) << c.w << "x" << c.h;
-    EXPECT_EQ(fit.y, c.y) << c.w << "x" << c.h;
-  }
-}
 
 TEST(PresentChoice, OnlyARendererOnAGraphicsProcessorIsWorthIt) {
   const unsigned gpu = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
@@ -641,9 +629,9 @@ TEST_P(SdlPresentTest, ScaledCentredOnBlackAfterEveryResizeAndFullScreen) {
     ExpectWindowShows(px, py, s.what);
     EXPECT_EQ(p.PixelsRenewed(), OnSurface() ? 1 : 640) << s.what;
     // So does the pointer, mapped through the new size.
-    const ScreenFit fit = FitScreen(w, h);
+    const PictureFit fit = FitWholeScale(w, h);
     px += 7;
-    PushMotion(fit.x + px * fit.scale, fit.y + py * fit.scale);
+    PushMotion(fit.x + px * WholeScaleOf(fit), fit.y + py * WholeScaleOf(fit));
     p.WaitRetrace();
     p.WaitRetrace();
     ASSERT_EQ(p.PointerX(), px) << s.what;

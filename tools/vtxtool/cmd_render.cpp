@@ -40,9 +40,9 @@ int RenderCommand(const std::vector<std::string>& args) {
   OpenCircuit(options.Positionals()[0], {.artwork = true, .grid = options.Has("--grid")});
   ScreenView view = screen.view;
   view.pointerVisible = false;
-  std::vector<uint32_t> rgb(ScreenView::WIDTH * ScreenView::HEIGHT);
+  std::vector<uint32_t> rgb(SCREEN_WIDTH * SCREEN_HEIGHT);
   ComposeFrame(view, 0, 0, rgb.data());
-  if (!WritePng(output, rgb.data(), ScreenView::WIDTH, ScreenView::HEIGHT, scale))
+  if (!WritePng(output, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT, scale))
     throw Failure{STATUS_BAD_INPUT, "vtxtool render: cannot write " + output};
   return STATUS_OK;
 }

@@ -1,0 +1,27 @@
+#include "platform/core_platform.h"
+
+#include "platform/png_writer.h"
+
+namespace vtx {
+
+void CorePlatform::WaitRetrace() {
+  const int64_t next = Retrace() + 1;
+  SleepUntil(retraces.StartOf(next));
+  input.RetracePassed();
+  RetraceBegan(next);
+}
+
+void CorePlatform::Beep() {
+  const int64_t end = Now() + int64_t{BEEP_MILLISECONDS} * 1000000;
+  StartTone();
+  SleepUntil(end);
+}
+
+void CorePlatform::PresentIfDue() {
+  if (!Showing() || !view || !view->shownPage) return;
+  if (!input.PresentDue(*view, Retrace(), forcePresent)) return;
+  ComposeFrame(*view, input.X(), input.Y(), frame.data());
+  Show();
+}
+
+}  // namespace vtx

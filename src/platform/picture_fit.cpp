@@ -1,0 +1,42 @@
+#include "platform/picture_fit.h"
+
+#include <algorithm>
+#include <cstdint>
+
+
+namespace vtx {
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Window pixel w covers [w, w + 1); its centre w + 1/2, at `offset` with
+// `size` window pixels for `count` picture pixels, lies in picture pixel
+// floor((w + 1/2 - offset) * count / size). In integers, exactly.
+int ToPicture(int w, int offset, int size, int count) {
+  return static_cast<int>(FloorDiv((2 * int64_t{w - offset} + 1) * count, 2 * int64_t{size}));
+}
+
+// The window pixel holding the centre of picture pixel p.
+int ToWindow(int p, int offset, int size, int count) {
+  return offset + static_cast<int>(FloorDiv((2 * int64_t{p} + 1) * size, 2 * int64_t{count}));
+}
+
+}  // namespace
+
+PictureFit FitWholeScale(int windowW, int windowH) {
+  const int scale = std::max(1, std::min(windowW / SCREEN_WIDTH, windowH / SCREEN_HEIGHT));
+  PictureFit fit;
+  fit.w = SCREEN_WIDTH * scale;
+  fit.h = SCREEN_HEIGHT * scale;
+  fit.x = (windowW - fit.w) / 2;
+  fit.y = (windowH - fit.h) / 2;
+  return fit;
+}
+
+int PictureX(const PictureFit& fit, int wx) { return ToPicture(wx, fit.x, fit.w, SCREEN_WIDTH); }
+int PictureY(const PictureFit& fit, int wy) { return ToPicture(wy, fit.y, fit.h, SCREEN_HEIGHT); }
+int WindowX(const PictureFit& fit, int px) { return ToWindow(px, fit.x, fit.w, SCREEN_WIDTH); }
+int WindowY(const PictureFit& fit, int py) { return ToWindow(py, fit.y, fit.h, SCREEN_HEIGHT); }
+
+}  // namespace vtx

@@ -1,0 +1,36 @@
+// Where the 640x480 picture lies in a window, and which picture pixel a
+// window pixel shows.
+//
+// The picture fills an output rectangle of window pixels of any size: a
+// whole multiple of 640x480, or any other (a fractional scale). A window
+// pixel shows the picture pixel under its centre, so a pointer position
+// maps back to exactly the pixel the user sees under it, at every scale of
+// at least one window pixel per picture pixel.
+#pragma once
+#include "platform/platform.h"
+
+namespace vtx {
+
+// The output rectangle, in window pixels; w and h are at least 1. The
+// scale is w / SCREEN_WIDTH across and h / SCREEN_HEIGHT down.
+struct PictureFit {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The largest whole scale that fits a window of w x h (at least 1), centred
+// as SDL's renderer centres a logical size; x and y are negative when even
+// scale 1 does not fit.
+PictureFit FitWholeScale(int windowW, int windowH);
+// Its scale: window pixels per picture pixel (whole by construction).
+inline int WholeScaleOf(const PictureFit& fit) { return fit.w / SCREEN_WIDTH; }
+
+// The picture pixel that window pixel (wx, wy) shows; outside the picture
+// it lies outside 0..639 x 0..479 (callers clamp).
+int PictureX(const PictureFit& fit, int wx);
+int PictureY(const PictureFit& fit, int wy);
+// The window pixel at the centre of picture pixel (px, py): where to put
+// the system pointer so that it maps back to (px, py).
+int WindowX(const PictureFit& fit, int px);
+int WindowY(const PictureFit& fit, int py);
+
+}  // namespace vtx
