@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog_test_support.h"
+#include "test_support.h"
 #include "display/artwork.h"
 #include "display/screen.h"
 #include "platform/services.h"
-#include "test_support.h"
 
 namespace vtx::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "display/artwork.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "display_fixtures.h"
+#include "test_support.h"
 #include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "platform/png_writer.h"
@@ -19,7 +19,6 @@
 #include "display/drawing.h"
 #include "model/logic.h"
 #include "ui/menus.h"
-#include "test_support.h"
 
 namespace vtx::test {
 namespace {

@@ -13,9 +13,8 @@
 #include "display/text.h"
 #include "display/windows.h"
 #include "model/circuit.h"
-#include "scenario_support.h"
-#include "platform/services.h"
 #include "test_support.h"
+#include "platform/services.h"
 
 namespace vtx::test {
 namespace {
@@ -46,22 +45,6 @@ std::vector<std::string> Lines(const uint8_t* text) {
     if (last) break;
   }
   return lines;
-}
-
-// True when the glyph `code` shows at (x, y) in ink 0 on paper `paper`.
-bool GlyphShown(int x, int y, int code, Colour paper) {
-  const Glyph& g = font.glyphs[code];
-  for (int Y = 0; Y < GLYPH_HEIGHT; ++Y)
-    for (int X = 0; X < GLYPH_WIDTH; ++X)
-      if (!PixelIs(x + X, y + Y, g.pixels[Y * GLYPH_WIDTH + X] != 0 ? 0 : paper)) return false;
-  return true;
-}
-
-bool ImageShown(int x, int y, const Image& image) {
-  for (int Y = 0; Y < image.height; ++Y)
-    for (int X = 0; X < image.width; ++X)
-      if (!PixelIs(x + X, y + Y, image.pixels[Y * image.width + X])) return false;
-  return true;
 }
 
 struct Window {

@@ -4,7 +4,7 @@
 #include "display/screen.h"
 #include "io/circuit_file.h"
 #include "model/circuit.h"
-#include "scenario_support.h"
+#include "test_support.h"
 #include "platform/services.h"
 #include "display/drawing.h"
 #include "model/logic.h"

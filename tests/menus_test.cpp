@@ -11,12 +11,11 @@
 #include "display/screen.h"
 #include "display/text.h"
 #include "model/circuit.h"
-#include "scenario_support.h"
+#include "test_support.h"
 #include "platform/services.h"
 #include "display/drawing.h"
 #include "model/logic.h"
 #include "ui/menus.h"
-#include "test_support.h"
 
 namespace vtx::test {
 namespace {

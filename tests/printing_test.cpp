@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_test_support.h"
+#include "test_support.h"
 #include "display/artwork.h"
 #include "display/drawing.h"
 #include "display/screen.h"
@@ -21,7 +21,6 @@
 #include "display/drawing.h"
 #include "model/logic.h"
 #include "ui/menus.h"
-#include "test_support.h"
 
 namespace vtx::test {
 namespace {

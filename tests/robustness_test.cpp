@@ -22,7 +22,7 @@
 
 #include "io/circuit_file.h"
 #include "model/circuit.h"
-#include "scenario_support.h"
+#include "test_support.h"
 #include "platform/services.h"
 #include "shell/startup.h"
 #include "ui/editing.h"

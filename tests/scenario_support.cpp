@@ -1,4 +1,4 @@
-#include "scenario_support.h"
+#include "test_support.h"
 
 #include "platform/services.h"
 #include "shell/startup.h"

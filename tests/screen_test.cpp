@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "display/text.h"
-#include "display_fixtures.h"
-#include "platform/services.h"
 #include "test_support.h"
+#include "platform/services.h"
 
 namespace vtx::test {
 namespace {

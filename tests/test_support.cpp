@@ -92,8 +92,9 @@ bool LoadArtworkOrStandInFont() {
     g.height = GLYPH_HEIGHT;
     std::memset(g.pixels, 0, sizeof g.pixels);
     if (c == ' ') continue;
-    for (int y = 2; y < 10; ++y)
-      for (int x = 0; x < 5; ++x) g.pixels[y * GLYPH_WIDTH + x] = ((x + y + c) % 3 == 0) ? 15 : 0;
+    for (int k = 0; k < 8; ++k)
+      if (c & (1 << k)) g.pixels[(1 + k) * GLYPH_WIDTH + 1] = 15;
+    for (int y = 0; y < GLYPH_HEIGHT; ++y) g.pixels[y * GLYPH_WIDTH + 3] = 15;
   }
   return false;
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "display/screen.h"
-#include "display_fixtures.h"
 #include "test_support.h"
 
 namespace vtx::test {

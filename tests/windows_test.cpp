@@ -8,7 +8,6 @@
 #include "display/artwork.h"
 #include "display/screen.h"
 #include "display/text.h"
-#include "display_fixtures.h"
 #include "test_support.h"
 
 namespace vtx::test {

@@ -167,18 +167,18 @@ void DrawTopBar() {
   MoveTo(378, 0);
   SetTextColours(0, 15);
   DrawString(MarkedText("|                                         "));
-  MoveTo(450, 0);
+  MoveTo(READOUT_X, 0);
   const int px = PointerX(), py = PointerY();
   DrawNumber(px > 0 ? px / 4 : 0);
   DrawChar(',');
   DrawNumber(py > 0 ? py / 4 : 0);
-  MoveTo(540, 0);
+  MoveTo(FREE_ROWS_X, 0);
   DrawNumber(MAX_OBJECTS - RowsInUse());
-  MoveTo(0, 12);
-  LineTo(633, 12, 0x0005);
-  PlotPixel(246, 12, 0);
-  PlotPixel(378, 12, 0);
-  DrawImage(625, 0, artwork.closeBoxImage, false);
+  MoveTo(0, TOP_BAR_HEIGHT - 1);
+  LineTo(633, TOP_BAR_HEIGHT - 1, 0x0005);
+  PlotPixel(246, TOP_BAR_HEIGHT - 1, 0);
+  PlotPixel(378, TOP_BAR_HEIGHT - 1, 0);
+  DrawImage(CLOSE_BOX_X, 0, artwork.closeBoxImage, false);
   FlushPixels();
   ShowPointer(true);
 }

@@ -77,9 +77,9 @@ void FlushPixels() {}
 namespace {
 // Pixels x0..x1 of row y in the colour, clipped to the screen.
 void SolidRun(int x0, int x1, int y, Colour colour) {
-  if (y < 0 || y > 479) return;
+  if (y < 0 || y >= SCREEN_HEIGHT) return;
   if (x0 < 0) x0 = 0;
-  if (x1 > 639) x1 = 639;
+  if (x1 > SCREEN_WIDTH - 1) x1 = SCREEN_WIDTH - 1;
   if (x0 > x1) return;
   const uint8_t value = static_cast<uint8_t>(PageValue(colour, screen.drawingPage));
   std::memset(&screen.pages[screen.drawingPage][y * SCREEN_WIDTH + x0], value, x1 - x0 + 1);
@@ -118,7 +118,7 @@ void LineTo(int x, int y, LineStyle style) {
 }
 
 bool PixelIs(int x, int y, Colour colour) {
-  if (x < 0 || x > 639 || y < 0 || y > 479) return false;
+  if (x < 0 || x >= SCREEN_WIDTH || y < 0 || y >= SCREEN_HEIGHT) return false;
   return ShownValue(x, y) == PageValue(colour, screen.shownPage);
 }
 

@@ -55,7 +55,7 @@ void TouchView();
 // the batching rhythm of a planar display without its cost here. Inline:
 // every picture, character and wire goes through here.
 inline void PlotPixel(int x, int y, Colour colour) {
-  if (static_cast<unsigned>(x) > 639u || static_cast<unsigned>(y) > 479u) return;
+  if (static_cast<unsigned>(x) >= unsigned{SCREEN_WIDTH} || static_cast<unsigned>(y) >= unsigned{SCREEN_HEIGHT}) return;
   const uint8_t value = static_cast<uint8_t>(PageValue(colour, screen.drawingPage));
   uint8_t& pixel = screen.pages[screen.drawingPage][y * SCREEN_WIDTH + x];
   if (pixel == value) return;

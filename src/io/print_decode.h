@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "display/drawing.h"
+#include "platform/platform.h"
+
 namespace vtx {
 
-constexpr int PRINT_PICTURE_WIDTH = 640, PRINT_PICTURE_HEIGHT = 467;
-constexpr int PRINT_PICTURE_TOP = 13;  // the screen row of picture row 0
+constexpr int PRINT_PICTURE_WIDTH = SCREEN_WIDTH, PRINT_PICTURE_HEIGHT = SCREEN_HEIGHT - TOP_BAR_HEIGHT;
+constexpr int PRINT_PICTURE_TOP = TOP_BAR_HEIGHT;  // the screen row of picture row 0
 
 enum class PrintLanguage { PCL, ESCP };
 
@@ -20,7 +23,7 @@ struct PrintPicture {
   PrintLanguage language = PrintLanguage::PCL;
   // PRINT_PICTURE_WIDTH x PRINT_PICTURE_HEIGHT, row by row; 1 = dot.
   std::vector<uint8_t> dots;
-  // The dot of screen pixel (x, y), y from PRINT_PICTURE_TOP to 479.
+  // The dot of screen pixel (x, y), y from PRINT_PICTURE_TOP to SCREEN_HEIGHT - 1.
   bool DotAtScreen(int x, int y) const {
     return dots[static_cast<size_t>(y - PRINT_PICTURE_TOP) * PRINT_PICTURE_WIDTH + x] != 0;
   }

@@ -33,7 +33,7 @@ void Pump() {
 }
 
 int ClampX(int x) { return x < services.minX ? services.minX : x > services.maxX ? services.maxX : x; }
-int ClampY(int y) { return y < 0 ? 0 : y > 479 ? 479 : y; }
+int ClampY(int y) { return y < 0 ? 0 : y > SCREEN_HEIGHT - 1 ? SCREEN_HEIGHT - 1 : y; }
 }  // namespace
 
 void UsePlatform(Platform* platform) { services.platform = platform; }
@@ -48,7 +48,7 @@ void ResetServices() {
   services.view = view;
   services.hideCount = 1;  // the pointer starts hidden, as after a driver reset
   services.minX = 0;
-  services.maxX = 639;
+  services.maxX = SCREEN_WIDTH - 1;
   terminationRequested = false;
   terminationHandler = nullptr;  // a run that ended by exception left it set
 }
@@ -57,7 +57,7 @@ bool PointerPresent() {
   bool present = CurrentPlatform().PointerPresent();
   services.hideCount = 1;
   services.minX = 0;
-  services.maxX = 639;
+  services.maxX = SCREEN_WIDTH - 1;
   return present;
 }
 

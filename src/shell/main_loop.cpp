@@ -41,7 +41,7 @@ LoopState loop;
 
 int Snap(int v) { return v & ~3; }
 
-bool OnCloseBox(int px, int py) { return px >= 625 && py < 13; }
+bool OnCloseBox(int px, int py) { return px >= CLOSE_BOX_X && py < TOP_BAR_HEIGHT; }
 
 bool ValidRow(int i) { return i >= 0 && i < circuit.count; }
 
@@ -50,7 +50,7 @@ void ShowReadout(int px, int py) {
   loop.lastReadoutX = px;
   loop.lastReadoutY = py;
   SetTextColours(0, 15);
-  MoveTo(450, 0);
+  MoveTo(READOUT_X, 0);
   ShowPointer(false);
   DrawNumber(px / 4);
   DrawChar(',');
@@ -184,7 +184,7 @@ void HeldButton(int px, int py) {
   if (loop.closePressed) {
     loop.closeHot = OnCloseBox(px, py);
     ShowPointer(false);
-    DrawImage(625, 0, loop.closeHot ? artwork.closeBoxPressedImage : artwork.closeBoxImage, false);
+    DrawImage(CLOSE_BOX_X, 0, loop.closeHot ? artwork.closeBoxPressedImage : artwork.closeBoxImage, false);
     FlushPixels();
     ShowPointer(true);
   }
@@ -236,7 +236,7 @@ void ReleasedButton() {
     loop.closePressed = false;
     if (loop.closeHot) PushKey(KEY_ESC);
     ShowPointer(false);
-    DrawImage(625, 0, artwork.closeBoxImage, false);
+    DrawImage(CLOSE_BOX_X, 0, artwork.closeBoxImage, false);
     FlushPixels();
     ShowPointer(true);
   }

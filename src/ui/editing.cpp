@@ -253,7 +253,7 @@ void InsertCommand(int px, int py) {
     AnnounceRenumbering();
     SaveUndo();
     if (InsertCircuit(name)) {
-      int x0 = 640, y0 = 480, x1 = 0, y1 = 0;
+      int x0 = SCREEN_WIDTH, y0 = SCREEN_HEIGHT, x1 = 0, y1 = 0;
       for (int i = 0; i < circuit.count; ++i) {
         const CircuitObject& o = circuit.rows[i];
         if (!o.selected) continue;

@@ -20,7 +20,7 @@ PrinterKind printerKind = LASER_INK;
 namespace {
 
 // The printed area: all columns of the screen below the menu bar.
-constexpr int FIRST_ROW = 13, LAST_ROW = 479;
+constexpr int FIRST_ROW = TOP_BAR_HEIGHT, LAST_ROW = SCREEN_HEIGHT - 1;
 constexpr int LASER_ROW_BYTES = 59;   // 8 screen rows a byte: 467 rows, 5 spare bits
 constexpr int DOT_MATRIX_BANDS = 80;  // 8 screen columns a band
 
