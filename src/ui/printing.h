@@ -1,7 +1,9 @@
-// Printing the screen below the menu bar as PCL (laser/ink) or ESC/P (dot
-// matrix), turned a quarter turn.
+// The Print command: its dialog chooses the printer language, then the page
+// (io/print_page.h) goes to the printer port.
 #pragma once
 #include <cstdint>
+
+#include "io/print_page.h"
 
 namespace vtx {
 
@@ -10,11 +12,6 @@ extern PrinterKind printerKind;
 
 // The Print dialog: choose the printer language, then print or cancel.
 void PrintScreen();
-// One whole page each, from the shown screen, as one job for the printer port.
-void PrintLaser();
-void PrintDotMatrix();
-// The byte ESC (0x1B) followed by the characters of `text`.
-void SendEscape(const char* text);
 // Laser/Ink again, as at start.
 void ResetPrinting();
 
