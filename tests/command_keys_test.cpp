@@ -92,16 +92,25 @@ TEST_F(CommandKeysTest, SaveChangesYesSavesUnderTheChosenNameThenBacksUp) {
   EXPECT_EQ(ReadFileBytes("MINE.VTX").substr(0, 3), "1\r\n");
 }
 
-TEST_F(CommandKeysTest, SaveAsPretypesAtMostEightCharactersOfTheName) {
-  struct Case { const char* name; const char* pretyped; } cases[] = {
-      {"ABCD.VTX", "ABCD"}, {"LONGERNAME.VTX", "LONGERNA"}, {".VTX", ""}};
+TEST_F(CommandKeysTest, SaveAsOffersTheWholeNameOrNone) {
+  // The field holds 28 characters before the extension is added; a name
+  // that does not fit is not offered at all, never cut into another name.
+  const std::string fits(28, 'f'), tooLong(29, 'g');
+  struct Case { std::string name; std::string offered; } cases[] = {
+      {"ABCD.VTX", "ABCD"},
+      {"halfadder_alice.vtx", "halfadder_alice"},
+      {fits + ".VTX", fits},
+      {tooLong + ".VTX", ""},
+      {".VTX", ""},
+  };
   for (const auto& c : cases) {
     Script s;
-    s.Call([&c] { std::strcpy(fileName, c.name); });
+    s.Call([&c] { std::strcpy(fileName, c.name.c_str()); });
     s.Key('s').Type("Z").Key(KEY_ENTER).Key(KEY_ESC);
     RunProgramOn(s);
-    std::string want = std::string(c.pretyped) + "Z.VTX";
+    std::string want = c.offered + "Z.VTX";
     EXPECT_EQ(access(want.c_str(), F_OK), 0) << want;
+    unlink(want.c_str());
   }
 }
 
@@ -135,7 +144,7 @@ TEST_F(CommandKeysTest, UndoTakesBackEachKindOfAction) {
   EXPECT_EQ(RunProgramOn(s, {"U"}).status, 0);
 }
 
-TEST_F(CommandKeysTest, UndoAfterLoadKeepsTheLoadedNameAndModifiedFlag) {
+TEST_F(CommandKeysTest, UndoAfterLoadBringsBackTheEarlierNameAndKnowsItIsUnsaved) {
   WriteFileBytes("ONE.VTX", "1\r\n1\t96\t40\t-1\t-1\t-1\r\n");
   Script s;
   s.Key('l').Type("ONE").Key(KEY_ENTER);
@@ -143,6 +152,13 @@ TEST_F(CommandKeysTest, UndoAfterLoadKeepsTheLoadedNameAndModifiedFlag) {
   s.Key('u');
   s.Call([] {
     EXPECT_EQ(circuit.count, 0);
+    EXPECT_STREQ(fileName, ".VTX");  // the empty circuit had no file
+    // The empty circuit is not what ONE.VTX holds.
+    EXPECT_EQ(circuit.modified, TRUE_VALUE);
+  });
+  s.Key('u');
+  s.Call([] {
+    EXPECT_EQ(circuit.count, 1);
     EXPECT_STREQ(fileName, "ONE.VTX");
     EXPECT_EQ(circuit.modified, FALSE_VALUE);
   });

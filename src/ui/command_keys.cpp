@@ -1,5 +1,7 @@
 #include "ui/command_keys.h"
 
+#include <cstring>
+
 #include "display/drawing.h"
 #include "io/circuit_file.h"
 #include "io/file_name_dialog.h"
@@ -77,20 +79,23 @@ bool ConfirmSaveChanges() {
   if (!circuit.modified) return true;
   switch (AskSaveChanges()) {
     case 'n': return true;
-    case 'y': return SaveAs();
+    case 'y': return SaveAs();  // a save that failed or was cancelled stops the command
     default: return false;  // Esc: abandon the command
   }
 }
 
+// The field offers the current name whole, up to its full stop, so Enter
+// saves over the file being worked on; the saved file then becomes the
+// current one. False when cancelled or when the save failed.
 bool SaveAs() {
-  for (int i = 0; i < 8; ++i) {
-    if (fileName[i] == '.' || fileName[i] == '\0') break;
-    PushKey(static_cast<uint8_t>(fileName[i]));
-  }
+  char current[FILE_NAME_SIZE + 1] = {};
+  for (int i = 0; i < FILE_NAME_SIZE && fileName[i] != '.' && fileName[i] != '\0'; ++i) current[i] = fileName[i];
   char name[FILE_NAME_RESULT_MAX + 1];
-  AskFileName("Save Circuit As", name);
+  AskFileName("Save Circuit As", name, current);
   if (name[0] == '.') return false;
-  SaveCircuit(name);
+  if (!SaveCircuit(name)) return false;
+  std::memset(fileName, 0, sizeof fileName);
+  std::memcpy(fileName, name, std::strlen(name));
   return true;
 }
 
@@ -99,7 +104,7 @@ void ExitProgram() {
     RedrawAll();
     return;
   }
-  SaveCircuit("_BACKUP_.VTX");
+  SaveBackup();
   ShowPointer(false);
   SetDisplayMode(3);
   EndProgram();

@@ -140,9 +140,10 @@ const MenuDefinition MENUS[5] = {
     {26, 6, 13, 2, HELP_ITEMS, HELP_KEYS},
 };
 
-void RunMenus() {
+bool RunMenus() {
   pass.menuOpen = false;
   pass.litItem = -1;
+  bool anyOpen = false;
   for (;;) {
     RefreshViewItem();
     const bool buttons = ButtonsDown();
@@ -190,7 +191,8 @@ void RunMenus() {
     }
 
     shared.previousButtons = buttons ? TRUE_VALUE : FALSE_VALUE;
-    if (!pass.menuOpen) return;
+    anyOpen = anyOpen || pass.menuOpen;
+    if (!pass.menuOpen) return anyOpen;
   }
 }
 
