@@ -96,19 +96,20 @@ TEST_F(CommandKeysTest, SaveAsOffersTheWholeNameOrNone) {
   // The field holds 28 characters before the extension is added; a name
   // that does not fit is not offered at all, never cut into another name.
   const std::string fits(28, 'f'), tooLong(29, 'g');
-  struct Case { std::string name; std::string offered; } cases[] = {
-      {"ABCD.VTX", "ABCD"},
-      {"halfadder_alice.vtx", "halfadder_alice"},
-      {fits + ".VTX", fits},
-      {tooLong + ".VTX", ""},
-      {".VTX", ""},
+  // Z is typed after the offered name; a full field does not take it.
+  struct Case { std::string name; std::string saved; } cases[] = {
+      {"ABCD.VTX", "ABCDZ.VTX"},
+      {"halfadder_alice.vtx", "halfadder_aliceZ.VTX"},
+      {fits + ".VTX", fits + ".VTX"},
+      {tooLong + ".VTX", "Z.VTX"},
+      {".VTX", "Z.VTX"},
   };
   for (const auto& c : cases) {
     Script s;
     s.Call([&c] { std::strcpy(fileName, c.name.c_str()); });
     s.Key('s').Type("Z").Key(KEY_ENTER).Key(KEY_ESC);
     RunProgramOn(s);
-    std::string want = c.offered + "Z.VTX";
+    const std::string& want = c.saved;
     EXPECT_EQ(access(want.c_str(), F_OK), 0) << want;
     unlink(want.c_str());
   }
