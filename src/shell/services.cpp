@@ -35,6 +35,13 @@ void Pump() {
 
 int ClampX(int x) { return x < services.minX ? services.minX : x > services.maxX ? services.maxX : x; }
 int ClampY(int y) { return y < 0 ? 0 : y > 479 ? 479 : y; }
+
+void SetRange(int minX, int maxX) {
+  services.minX = minX;
+  services.maxX = maxX;
+  screen.view.pointerMinX = minX;
+  screen.view.pointerMaxX = maxX;
+}
 }  // namespace
 
 void UsePlatform(Platform* platform) { services.platform = platform; }
@@ -55,8 +62,7 @@ void ResetServices() {
 bool PointerPresent() {
   bool present = CurrentPlatform().PointerPresent();
   services.hideCount = 1;
-  services.minX = 0;
-  services.maxX = 639;
+  SetRange(0, 639);
   return present;
 }
 
@@ -89,8 +95,7 @@ void SetPointerShape(const uint16_t shape[32], int hotX, int hotY) {
 }
 
 void SetPointerXRange(int minX, int maxX) {
-  services.minX = minX;
-  services.maxX = maxX;
+  SetRange(minX, maxX);
   int x = CurrentPlatform().PointerX();
   if (x != ClampX(x)) CurrentPlatform().WarpPointer(ClampX(x), CurrentPlatform().PointerY());
 }
