@@ -343,8 +343,11 @@ void SdlPlatform::OpenWindow() {
   // The largest whole scale that fits the usable part of the display.
   SDL_Rect usable;
   scale = 1;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+  if (requestedScale > 0) {
+    scale = requestedScale;
+  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = std::max(1, std::min(usable.w / W, usable.h / H));
+  }
   CreateTheWindow();
 
   // A renderer is worth having only where a graphics processor draws for it.
@@ -399,8 +402,9 @@ void SdlPlatform::OpenWindow() {
 
 void SdlPlatform::CreateTheWindow() {
   // Hidden until the way of presenting is settled, which may take a new one.
+  const Uint32 fullScreen = startFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
-                            H * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                            H * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
   if (!window) FailToOpen("window");
   SDL_SetWindowMinimumSize(window, W, H);
 }
