@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -206,6 +207,21 @@ bool DrawsOnGpu(SDL_Renderer* renderer) {
   return RendererUsesGpu(info.name, info.flags, gl);
 }
 
+// Whether a graphics processor may draw here at all. Linux gives each one a
+// render node (/dev/dri/renderD128 ...); without any, a GL renderer can only
+// rasterise in software, and making one just to learn that would load Mesa
+// for good (some 70 MB resident). Elsewhere only a renderer can tell.
+bool GraphicsProcessorMayDraw() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
+}
+
 // The way VOLTARIX_PRESENT asks for, if any.
 std::optional<PresentPath> RequestedPath() {
   const char* want = std::getenv("VOLTARIX_PRESENT");
@@ -357,10 +373,11 @@ void SdlPlatform::OpenWindow() {
   // each frame; scaling only the rows that changed into the window surface
   // and sending just those is far cheaper. Whether a GPU does the drawing is
   // known only once a renderer exists, so one is made and asked (its flags,
-  // and for OpenGL the GL_RENDERER string).
+  // and for OpenGL the GL_RENDERER string), unless the machine has no
+  // graphics processor at all.
   const std::optional<PresentPath> requested = RequestedPath();
   path = PresentPath::Renderer;
-  if (requested != PresentPath::Surface) {
+  if (requested == PresentPath::Renderer || (!requested && GraphicsProcessorMayDraw())) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer && !requested && !DrawsOnGpu(renderer)) {
       SDL_DestroyRenderer(renderer);
