@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "display/palette.h"
 #include "display/text.h"
 #include "shell/services.h"
 
@@ -80,6 +81,7 @@ void SetViewPointerShape(const uint16_t shape[32], int hotX, int hotY) {
 
 void InitScreen() {
   SetPaletteRegisters(PALETTE_REGISTERS);
+  ApplyPaletteColours();
   screen.drawingPage = screen.shownPage = PAGE_A;
   UpdateViewPage();
   MoveTo(0, 0);

@@ -205,6 +205,12 @@ desktop_run() {
   wait_line "$TRACE" '^frame ' 30
   [ "$(head -n1 "$TRACE")" = "present $want" ] || fail "presenting: $(head -n1 "$TRACE"), not $want"
   echo "ok: presenting through the $want${way:+ (asked for)}"
+  if [ -z "$way" ] && ! compgen -G '/dev/dri/renderD*' >/dev/null; then
+    # No graphics processor: the choice was made without loading GL.
+    ! grep -qE 'libGL|libEGL|libgallium|_dri\.so' "/proc/$APP_PID/maps" ||
+      fail "GL libraries loaded on a machine without a graphics processor"
+    echo "ok: no GL library loaded without a graphics processor"
+  fi
   WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
   [ -n "$WID" ] || fail "no window named Voltarix"
   xdotool windowfocus --sync "$WID"

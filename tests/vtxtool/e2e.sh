@@ -165,6 +165,15 @@ size_is "$work/grid.png" 640x480
 cmp -s "$work/grid.png" "$work/HALFADD.png" && fail "--grid made no difference"
 run 0 "$vtxtool" render "$half" -o "$work/again.png"
 cmp -s "$work/again.png" "$work/HALFADD.png" || fail "two renders of one file differ"
+run 0 "$vtxtool" render "$half" -o "$work/safe.png" --palette safe
+cmp -s "$work/safe.png" "$work/HALFADD.png" && fail "--palette safe made no difference"
+run 0 "$vtxtool" render "$half" -o "$work/safe2.png" --palette=safe
+cmp -s "$work/safe.png" "$work/safe2.png" || fail "--palette safe and --palette=safe differ"
+run 0 "$vtxtool" render "$half" -o "$work/classic.png" --palette classic
+cmp -s "$work/classic.png" "$work/HALFADD.png" || fail "--palette classic is not the default"
+run 2 "$vtxtool" render "$half" -o "$work/x.png" --palette pink
+err_is "vtxtool render: --palette is classic or safe, not \"pink\"
+(vtxtool render --help shows how)"
 run 2 "$vtxtool" render "$half" -o "$work/no/such/folder.png"
 err_is "vtxtool render: cannot write $work/no/such/folder.png"
 # Without VOLTARIX.BMP beside it or in the current folder the tool says so,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "display/palette.h"
 #include "vtxtool.h"
 
 namespace vtx::tool {
@@ -137,6 +138,13 @@ long long Options::Number(const std::string& name, long long fallback, long long
 
 void Options::Usage(const std::string& why) const {
   throw Failure{STATUS_BAD_INPUT, "vtxtool " + command + ": " + why + "\n(vtxtool " + command + " --help shows how)"};
+}
+
+void UsePaletteOption(const Options& options) {
+  Palette palette = Palette::CLASSIC;
+  const std::string name = options.Value("--palette", "classic");
+  if (!ParsePaletteName(name, palette)) options.Usage("--palette is classic or safe, not \"" + name + "\"");
+  SetPalette(palette);
 }
 
 }  // namespace vtx::tool

@@ -206,4 +206,8 @@ class Options {
   bool help = false;
 };
 
+// Sets the palette from the --palette option of a command that draws
+// pictures (classic when absent); a bad name is a usage error.
+void UsePaletteOption(const Options& options);
+
 }  // namespace vtx::tool
