@@ -106,6 +106,9 @@ enum class Format { TEXT, CSV, MARKDOWN };
 // "text", "csv" or "markdown"; Failure (2) otherwise.
 Format ParseFormat(const std::string& word);
 
+// One CSV field, quoted only when it must be.
+std::string CsvField(const std::string& text);
+
 // Writes a table line by line. Text aligns the columns and draws a bar
 // between the first `divider` columns and the rest (0: none); CSV quotes a
 // name only when it must; Markdown writes a pipe table.
@@ -171,6 +174,19 @@ constexpr int MAX_DIAGRAM_TICKS = 512;  // ticks drawn; a longer trace is cut
 // 10 and 15: background, true, false, paper) and the program's font.
 Picture DrawTimingDiagram(const TraceRecording& recording);
 
+// ---------------------------------------------------------------- verilog.cpp
+
+// Why the loaded circuit cannot be exported exactly: one line per problem,
+// naming the objects; empty when it can.
+std::vector<std::string> ExportProblems();
+
+// The loaded circuit as a Verilog-2005 module named after `moduleBase`
+// (made a legal identifier), with a testbench that runs `ticks` clock
+// toggles and prints what vtxtool trace --all --format csv prints. `source`
+// is the file's name for the comments. Call only when ExportProblems() is
+// empty.
+std::string WriteVerilog(const std::string& moduleBase, const std::string& source, bool testbench, uint64_t ticks);
+
 // ------------------------------------------------------------------ cmd_*.cpp
 
 int RenderCommand(const std::vector<std::string>& args);
@@ -178,6 +194,7 @@ int TableCommand(const std::vector<std::string>& args);
 int TraceCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);
 int DecodePrintCommand(const std::vector<std::string>& args);
+int VerilogCommand(const std::vector<std::string>& args);
 
 // ------------------------------------------------------------------ output.cpp
 
