@@ -148,7 +148,7 @@ class Analysis {
           // Listed in the direction the signal flows.
           std::string text;
           for (auto it = ring.rbegin(); it != ring.rend(); ++it) text += Describe(*it) + " -> ";
-          problems.push_back("a loop through gates, nodes or latches: " + text + "object " + std::to_string(s) +
+          problems.push_back("a loop through gates, nodes or latches: " + text + "object " + std::to_string(i) +
                              ": what it settles to depends on the order of evaluation");
           loops = true;
         } else if (state[static_cast<size_t>(s)] == 0) {
@@ -196,7 +196,7 @@ class Analysis {
         if (reported.insert(std::set<int>(ring.begin(), ring.end())).second) {
           std::string text;
           for (auto it = ring.rbegin(); it != ring.rend(); ++it) text += Describe(*it) + " -> ";
-          problems.push_back("a ring of flip-flops clocking each other: " + text + "object " + std::to_string(at) +
+          problems.push_back("a ring of flip-flops clocking each other: " + text + "object " + std::to_string(ring.back()) +
                              ": which one changes first depends on the order of evaluation");
         }
         continue;
