@@ -148,11 +148,15 @@ struct ExpectedTable {
 // "PATH:LINE: message" when it cannot be read.
 ExpectedTable ParseExpected(const std::string& text, const std::string& path);
 
+// The expected table is at fault, not the circuit compared with it.
+struct ExpectedTableFailure : Failure {};
+
 // Compares the loaded circuit with `expected` (its truth table, or its trace
 // up to the last tick named). Empty when they agree, else the first
-// difference in words. Failure (2) when the expected table cannot apply to
-// any circuit (an input given as x).
-std::string CompareWithCircuit(const ExpectedTable& expected);
+// difference in words, and in *line the expected table's line that differs
+// (0 when no row is to blame, as for a missing signal). ExpectedTableFailure
+// when the expected table cannot apply to any circuit (an input given as x).
+std::string CompareWithCircuit(const ExpectedTable& expected, int* line = nullptr);
 
 // --------------------------------------------------------- timing_diagram.cpp
 
