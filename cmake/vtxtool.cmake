@@ -34,4 +34,4 @@ endif()
 # Every exported circuit simulated by Icarus Verilog must print what
 # vtxtool trace prints (tools/setup-debian.sh installs iverilog).
 add_executable(verilog_differential ${PROJECT_SOURCE_DIR}/tests/vtxtool/verilog_differential.cpp)
-add_test(NAME vtxtool_verilog_differential COMMAND verilog_differential $<TARGET_FILE:vtxtool> 300)
+add_test(NAME vtxtool_verilog_differential COMMAND verilog_differential $<TARGET_FILE:vtxtool> 600)

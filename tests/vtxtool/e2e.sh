@@ -451,7 +451,7 @@ done
 diff <(grep -v '^#' "$ex/class/halfadder.csv") <("$vtxtool" table "$half" --format csv) >/dev/null ||
   fail "halfadder.csv is not the model answer's table"
 
-# Every console example of docs/vtxtool.md, run from a copy of the top folder
+# Every console example of docs/vtxtool.md and of the README, run from a copy of the top folder
 # with build/vtxtool standing for the tool: each "$ " line is a command, the
 # lines up to the next command or the end of the block its exact output
 # (standard output and standard error together).
@@ -483,7 +483,7 @@ run_doc_command() {
   actual=${actual%status=*}
   actual=${actual%$'\n'}
   if [ "$actual" != "$expected" ]; then
-    fail "docs/vtxtool.md: \$ $command
+    fail "$guide: \$ $command
 --- expected
 $expected
 --- got
@@ -492,6 +492,7 @@ $actual"
   command=""
   expected=""
 }
+for guide in docs/vtxtool.md README.md; do
 while IFS= read -r line; do
   if [ "$in_block" = 0 ]; then
     [ "$line" = '```console' ] && in_block=1 && blocks=$((blocks + 1))
@@ -506,8 +507,9 @@ while IFS= read -r line; do
   else
     expected+=${expected:+$'\n'}$line
   fi
-done <"$src/docs/vtxtool.md"
-[ "$blocks" -ge 5 ] || fail "docs/vtxtool.md: only $blocks console examples found"
+done <"$src/$guide"
+done
+[ "$blocks" -ge 12 ] || fail "only $blocks console examples found in docs/vtxtool.md and README.md"
 for picture in halfadd.png counter.png chloe.png; do
   size=$(png_size "$work/doc/$picture")
   [ "$size" != "not a PNG" ] || fail "the guide's example did not draw $picture"
