@@ -406,10 +406,13 @@ out_is ""
 err_is "$work/self.VTX: cannot export: a loop through gates, nodes or latches: object 1 (NOT, line 3) -> object 1: what it settles to depends on the order of evaluation"
 [ -e "$work/self.v" ] && fail "a refused circuit was written"
 if command -v iverilog >/dev/null; then
-  for name in HALFADD COUNTER4 SHIFT4 LATCH; do
-    run 0 "$vtxtool" verilog "$ex/$name.VTX" --testbench 40 -o "$work/$name.v"
+  # The examples, an empty circuit and one of labels only (a module without ports).
+  for file in "$ex"/{HALFADD,COUNTER4,SHIFT4,LATCH}.VTX "$work/empty.VTX" "$work/labels.VTX"; do
+    [ -e "$file" ] || crlf 1 "16	100	79	0	0	26952" >"$file"
+    name=$(basename "$file" .VTX)
+    run 0 "$vtxtool" verilog "$file" --testbench 40 -o "$work/$name.v"
     iverilog -g2005 -o "$work/$name.vvp" "$work/$name.v" || fail "iverilog refused $name.v"
-    diff <(vvp -n "$work/$name.vvp") <("$vtxtool" trace "$ex/$name.VTX" --ticks 40 --all --format csv 2>/dev/null) \
+    diff <(vvp -n "$work/$name.vvp") <("$vtxtool" trace "$file" --ticks 40 --all --format csv 2>/dev/null) \
       >/dev/null || fail "$name: iverilog and vtxtool trace differ"
   done
 else

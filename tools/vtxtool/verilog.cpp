@@ -427,21 +427,17 @@ std::string WriteVerilog(const std::string& moduleBase, const std::string& sourc
   for (size_t i = 0; i < n; ++i)
     if (circuit.rows[i].type == TERMINAL) v += "  wire " + net[i] + ";\n";
   v += "  reg [63:0] tick;\n";
-  v += "  " + module + " dut";
-  if (!ports.empty()) {
-    std::vector<std::string> connections;
-    for (size_t i = 0; i < n; ++i) {
-      const int16_t type = circuit.rows[i].type;
-      if (type == CLOCK) connections.push_back("." + net[i] + "(clocks[" + std::to_string(clockBit[i]) + "])");
-      if (type == BUTTON || type == TERMINAL) connections.push_back("." + net[i] + "(" + net[i] + ")");
-    }
-    v += " (";
-    for (size_t k = 0; k < connections.size(); ++k) v += (k ? ", " : "") + connections[k];
-    v += ")";
+  std::vector<std::string> connections;
+  for (size_t i = 0; i < n; ++i) {
+    const int16_t type = circuit.rows[i].type;
+    if (type == CLOCK) connections.push_back("." + net[i] + "(clocks[" + std::to_string(clockBit[i]) + "])");
+    if (type == BUTTON || type == TERMINAL) connections.push_back("." + net[i] + "(" + net[i] + ")");
   }
-  v += ";\n";
+  v += "  " + module + " dut (";
+  for (size_t k = 0; k < connections.size(); ++k) v += (k ? ", " : "") + connections[k];
+  v += ");\n";
 
-  std::vector<std::string> memories, header = {"tick"};
+  std::vector<std::string> header = {"tick"};
   std::string format = "%0d", values = "tick";
   for (const Signal& s : shown) {
     const size_t i = static_cast<size_t>(s.row);
@@ -454,9 +450,13 @@ std::string WriteVerilog(const std::string& moduleBase, const std::string& sourc
   std::string headerLine;
   for (size_t k = 0; k < header.size(); ++k) headerLine += (k ? "," : "") + CsvField(header[k]);
 
+  bool memories = false;
+  for (size_t i = 0; i < n; ++i) memories |= circuit.rows[i].type == FLIP_FLOP || circuit.rows[i].type == LATCH;
   v += "  initial begin\n";
-  v += "    // Hold every flip-flop and latch at its start state through time 0,\n";
-  v += "    // when each input's first value could pass for a rising edge.\n";
+  if (memories) {
+    v += "    // Hold every flip-flop and latch at its start state through time 0,\n";
+    v += "    // when each input's first value could pass for a rising edge.\n";
+  }
   for (size_t i = 0; i < n; ++i)
     if (circuit.rows[i].type == FLIP_FLOP || circuit.rows[i].type == LATCH)
       v += "    force dut." + net[i] + " = " + Bit(truth(i)) + ";\n";
