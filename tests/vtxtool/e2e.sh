@@ -67,7 +67,7 @@ crlf() { printf '%s\r\n' "$@"; }
 run 2 "$vtxtool"
 err_has "usage: vtxtool COMMAND"
 run 0 "$vtxtool" --help
-out_has "check FILE.VTX... EXPECTED.csv"
+out_has "check FILE|DIR... EXPECTED.csv"
 run 0 "$vtxtool" help trace
 out_has "usage: vtxtool trace FILE.VTX --ticks N"
 for command in render table trace check decode-print verilog; do
