@@ -362,6 +362,14 @@ if command -v jq >/dev/null; then
 else
   echo "jq not installed: the JSON document is not parsed" >&2
 fi
+# Names that JSON must escape come back as they are.
+mkdir "$work/odd"
+cp "$half" "$work/odd/"$'say "hi"\\\ttab.vtx'
+run 0 "$vtxtool" check "$work/odd" --expect "$work/half.csv" --json
+out_has '"file": "'"$work"'/odd/say \"hi\"\\\ttab.vtx"'
+if command -v jq >/dev/null; then
+  [ "$(jq -r '.files[0].file' "$work/out")" = "$work/odd/"$'say "hi"\\\ttab.vtx' ] || fail "JSON file name"
+fi
 run 1 "$vtxtool" check "$work/broken" --expect "$work/half.csv" --json
 out_has '"verdict": "error", "problems": ["'
 mkdir "$work/empty-class"
