@@ -152,8 +152,6 @@ class Generator {
     for (int k = 0; k < stages; ++k) flops.push_back(Add(FLIP_FLOP));
     std::vector<int> buttons = Buttons(Pick(2));
     for (int k = 0; k < stages; ++k) {
-      Object& f = objects[static_cast<size_t>(flops[static_cast<size_t>(k)])];
-      (void)f;
       std::vector<int> pool = buttons;
       for (int j = 0; j < stages; ++j)
         if (j != k - 1) pool.push_back(flops[static_cast<size_t>(j)]);
