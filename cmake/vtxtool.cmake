@@ -1,6 +1,6 @@
 # vtxtool: circuits from the command line (render, table, trace, check,
-# decode-print, verilog), built on the program's core. Included after the test target
-# so that the tests can link the tool's library parts.
+# decode-print, verilog), built on the program's core. Included after the test
+# target so that the tests can link the tool's library parts.
 
 file(GLOB VTXTOOL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/vtxtool/*.cpp)
 list(FILTER VTXTOOL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
