@@ -16,8 +16,6 @@ Format ParseFormat(const std::string& word) {
   throw Failure{STATUS_BAD_INPUT, "unknown format \"" + word + "\": text, csv or markdown"};
 }
 
-namespace {
-
 std::string CsvField(const std::string& text) {
   bool quote = text.find_first_of(",;\"\t") != std::string::npos || text.empty() || text.front() == ' ' ||
                text.back() == ' ' || text.front() == '#';
@@ -26,6 +24,8 @@ std::string CsvField(const std::string& text) {
   for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
 }
+
+namespace {
 
 std::string MarkdownCell(const std::string& text) {
   std::string out;
