@@ -31,6 +31,13 @@ install(TARGETS voltarix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # CMAKE_INSTALL_PREFIX/share/voltarix.
 install(FILES ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP DESTINATION share/voltarix)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/voltarix.desktop DESTINATION share/applications)
+# The circuit file type (*.vtx, any case), named by the desktop entry. After
+# `cmake --install` to a prefix the desktop does not watch by itself, run
+#   update-mime-database PREFIX/share/mime
+#   update-desktop-database PREFIX/share/applications
+# (the Debian package does it in its postinst and postrm).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/voltarix-mime.xml DESTINATION share/mime/packages
+        RENAME voltarix.xml)
 if(EXISTS ${PROJECT_SOURCE_DIR}/assets/voltarix.png)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/voltarix.png DESTINATION share/icons/hicolor/64x64/apps)
 endif()
@@ -64,6 +71,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://voltarix.invalid/")
 set(CPACK_STRIP_FILES ON)
+foreach(script postinst postrm)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/${script}.in ${CMAKE_CURRENT_BINARY_DIR}/debian/${script}
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                 WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_BINARY_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
 # ---- Tests ---------------------------------------------------------------
@@ -94,6 +109,10 @@ if(VOLTARIX_XVFB AND VOLTARIX_XDOTOOL AND VOLTARIX_IMPORT AND VOLTARIX_COMPARE A
 else()
   message(STATUS "Desktop end-to-end test off: it needs Xvfb, xdotool and ImageMagick (import, compare)")
 endif()
+
+# `cmake --install` puts the program, its entry and its file type in place.
+add_test(NAME install_puts_file_type_in_place
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh ${CMAKE_BINARY_DIR})
 
 # A stand-in program that uses only the platform, for trying it by hand and
 # for measuring it alone (tools/measure_idle_cpu.sh).

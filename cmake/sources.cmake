@@ -12,12 +12,12 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/platform/key_table.cpp src/platform/input_core.cpp src/platform/picture_fit.cpp
   src/platform/core_platform.cpp
   src/display/screen.cpp src/display/text.cpp src/display/artwork.cpp src/display/windows.cpp
-  src/display/drawing.cpp
+  src/display/drawing.cpp src/display/palette.cpp
   src/io/circuit_file.cpp src/io/circuit_check.cpp src/io/printer_port.cpp src/io/print_decode.cpp
   src/io/print_page.cpp
   src/ui/dialogs.cpp src/ui/menus.cpp src/ui/help_about.cpp src/ui/file_name_dialog.cpp
   src/ui/printing.cpp src/ui/editing.cpp src/ui/command_keys.cpp
-  src/shell/startup.cpp src/shell/main_loop.cpp src/shell/program.cpp)
+  src/shell/options.cpp src/shell/startup.cpp src/shell/main_loop.cpp src/shell/program.cpp)
 
 # The native core adds the scripted machine and PNG snapshots (libpng).
 set(VOLTARIX_NATIVE_SOURCES src/platform/headless.cpp src/platform/png_writer.cpp)

@@ -1,6 +1,6 @@
 # vtxtool: circuits from the command line (render, table, trace, check,
-# decode-print), built on the program's core. Included after the test target
-# so that the tests can link the tool's library parts.
+# decode-print, verilog), built on the program's core. Included after the test
+# target so that the tests can link the tool's library parts.
 
 file(GLOB VTXTOOL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/vtxtool/*.cpp)
 list(FILTER VTXTOOL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
@@ -30,3 +30,8 @@ else()
   add_test(NAME vtxtool_end_to_end
     COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
 endif()
+
+# Every exported circuit simulated by Icarus Verilog must print what
+# vtxtool trace prints (tools/setup-debian.sh installs iverilog).
+add_executable(verilog_differential ${PROJECT_SOURCE_DIR}/tests/vtxtool/verilog_differential.cpp)
+add_test(NAME vtxtool_verilog_differential COMMAND verilog_differential $<TARGET_FILE:vtxtool> 600)

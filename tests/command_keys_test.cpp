@@ -94,16 +94,32 @@ TEST_F(CommandKeysTest, SaveChangesYesSavesUnderTheChosenNameThenBacksUp) {
   EXPECT_EQ(ReadFileBytes("MINE.VTX").substr(0, 3), "1\r\n");
 }
 
-TEST_F(CommandKeysTest, SaveAsPretypesAtMostEightCharactersOfTheName) {
-  struct Case { const char* name; const char* pretyped; } cases[] = {
-      {"ABCD.VTX", "ABCD"}, {"LONGERNAME.VTX", "LONGERNA"}, {".VTX", ""}};
+TEST_F(CommandKeysTest, SaveAsOffersTheWholeNameOrNone) {
+  // The field holds 28 characters before the extension is added; a name
+  // that does not fit is not offered at all, never cut into another name.
+  const std::string fits(28, 'f'), tooLong(29, 'g');
+  // Z is typed after the offered name; a full field does not take it.
+  struct Case { std::string name; std::string saved; } cases[] = {
+      {"ABCD.VTX", "ABCDZ.VTX"},
+      {"halfadder_alice.vtx", "halfadder_aliceZ.VTX"},
+      {fits + ".VTX", fits + ".VTX"},
+      {tooLong + ".VTX", "Z.VTX"},
+      {".VTX", "Z.VTX"},
+      // Offered whole when Enter would not add back the same ending.
+      {"lab.abc", "lab.abcZ"},
+      {"v1.2.vtx", "v1.2.vtxZ"},
+      // Names the save would shorten are not offered.
+      {"a,b.VTX", "Z.VTX"},
+      {" lead.VTX", "Z.VTX"},
+  };
   for (const auto& c : cases) {
     Script s;
-    s.Call([&c] { std::strcpy(fileName, c.name); });
+    s.Call([&c] { std::strcpy(fileName, c.name.c_str()); });
     s.Key('s').Type("Z").Key(KEY_ENTER).Key(KEY_ESC);
     RunProgramOn(s);
-    std::string want = std::string(c.pretyped) + "Z.VTX";
+    const std::string& want = c.saved;
     EXPECT_EQ(access(want.c_str(), F_OK), 0) << want;
+    unlink(want.c_str());
   }
 }
 
@@ -137,7 +153,7 @@ TEST_F(CommandKeysTest, UndoTakesBackEachKindOfAction) {
   EXPECT_EQ(RunProgramOn(s, {"U"}).status, 0);
 }
 
-TEST_F(CommandKeysTest, UndoAfterLoadKeepsTheLoadedNameAndModifiedFlag) {
+TEST_F(CommandKeysTest, UndoAfterLoadBringsBackTheEarlierNameAndKnowsItIsUnsaved) {
   WriteFileBytes("ONE.VTX", "1\r\n1\t96\t40\t-1\t-1\t-1\r\n");
   Script s;
   s.Key('l').Type("ONE").Key(KEY_ENTER);
@@ -145,6 +161,13 @@ TEST_F(CommandKeysTest, UndoAfterLoadKeepsTheLoadedNameAndModifiedFlag) {
   s.Key('u');
   s.Call([] {
     EXPECT_EQ(circuit.count, 0);
+    EXPECT_STREQ(fileName, ".VTX");  // the empty circuit had no file
+    // The empty circuit is not what ONE.VTX holds.
+    EXPECT_EQ(circuit.modified, TRUE_VALUE);
+  });
+  s.Key('u');
+  s.Call([] {
+    EXPECT_EQ(circuit.count, 1);
     EXPECT_STREQ(fileName, "ONE.VTX");
     EXPECT_EQ(circuit.modified, FALSE_VALUE);
   });

@@ -81,10 +81,11 @@ TEST_F(DialogsTest, EveryButtonAndKeyGivesItsAnswer) {
        Script().Move(CLOSE_PX, CLOSE_PY).Down().Move(CLOSE_PX + 20, CLOSE_PY).Up().Key('n'), 'n', 0},
       {"a key typed while Yes is held answers at once",
        Script().Move(YES_PX, BUTTON_PY).Down().Key('n'), 'n', 0},
-      // x beeps; the engine starts again and the button still held counts
-      // as a new press, so releasing on Yes answers it.
-      {"x while Yes is held, then release on Yes",
-       Script().Move(YES_PX, BUTTON_PY).Down().Key('x').Wait(4).Up(), 'y', 1},
+      // x beeps; the engine starts again, and a button still held then is
+      // no press: releasing it on Yes answers nothing.
+      {"x while Yes is held, then release on Yes: nothing",
+       Script().Move(YES_PX, BUTTON_PY).Down().Key('x').Wait(4).Up().Wait(4).Key('n'), 'n', 1},
+
   };
   for (AnswerCase& c : cases) {
     SCOPED_TRACE(c.name);

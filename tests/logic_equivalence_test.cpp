@@ -3,8 +3,12 @@
 #include <cstring>
 #include <random>
 
+#include "io/circuit_file.h"
 #include "model/logic.h"
+#include "model/undo.h"
 #include "reference_logic.h"
+#include "platform/services.h"
+#include "ui/editing.h"
 #include "test_support.h"
 
 namespace vtx::test {
@@ -81,6 +85,107 @@ TEST_F(LogicEquivalenceTest, RandomCircuitsStimuliAndFeedbackMatchTheReference) 
       else Evaluate();
       ASSERT_TRUE(SameColumns(circuit, expected, where))
           << "trial " << trial << " step " << step << " action " << action << ", " << where;
+    }
+  }
+}
+
+// The evaluation keeps what it learnt about the table between calls; these
+// are the edits that change the table under it. Each is made to the circuit
+// with the program's own operations, the result copied to the reference's
+// table, and then both evaluate.
+enum Edit { REWIRE, INVERT, DEMORGAN, ADD, DELETE, TAKE_UNDO, UNDO, RELOAD, RESTART, EDIT_COUNT };
+const char* const kEditNames[EDIT_COUNT] = {"rewire", "invert", "DeMorgan", "add", "delete",
+                                            "take an undo snapshot", "undo", "reload", "restart"};
+
+void SelectSome(std::mt19937& rng) {
+  std::uniform_int_distribution<int> coin(0, 2);
+  for (int i = 0; i < circuit.count; ++i) circuit.rows[i].selected = coin(rng) == 0 ? TRUE_VALUE : FALSE_VALUE;
+  circuit.selectionBox = {0, 0, 200, 200};
+}
+
+// A source for an input: any row but a LABEL, or none.
+int16_t SomeSource(std::mt19937& rng) {
+  if (circuit.count == 0) return -1;
+  int r = std::uniform_int_distribution<int>(-1, circuit.count - 1)(rng);
+  return r >= 0 && circuit.rows[r].type == LABEL ? -1 : static_cast<int16_t>(r);
+}
+
+void MakeEdit(Edit edit, std::mt19937& rng) {
+  const int row = circuit.count > 0 ? std::uniform_int_distribution<int>(0, circuit.count - 1)(rng) : -1;
+  switch (edit) {
+    case REWIRE:
+      if (row >= 0 && circuit.rows[row].type != LABEL) {
+        CircuitObject& o = circuit.rows[row];
+        (std::uniform_int_distribution<int>(0, 1)(rng) ? o.inputA : o.inputB) = SomeSource(rng);
+      }
+      break;
+    case INVERT:
+    case DEMORGAN:
+      if (circuit.count == 0) break;
+      SelectSome(rng);
+      if (edit == INVERT) InvertSelection(); else ConvertDeMorgan();
+      DeselectAll();
+      break;
+    case ADD:
+      if (circuit.count + 1 >= MAX_OBJECTS) break;
+      SetPointerPosition(100, 100);
+      AddPart(kTypes[std::uniform_int_distribution<int>(0, 14)(rng)]);  // any type but LABEL
+      circuit.rows[circuit.count - 1].inputA = SomeSource(rng);
+      circuit.rows[circuit.count - 1].inputB = SomeSource(rng);
+      break;
+    case DELETE:  // as the Delete command does it, before its evaluation
+      if (circuit.count == 0) break;
+      SelectSome(rng);
+      for (int i = 0; i < circuit.count; ++i)
+        if (circuit.rows[i].selected) DisconnectObject(i);
+      DeselectAll();
+      CompactCircuit();
+      break;
+    case TAKE_UNDO: SaveUndo(); break;
+    case UNDO: ExchangeWithCircuit(circuit.undo); break;  // as SwapUndo does, before its evaluation
+    case RELOAD:
+      SaveCircuit("RELOAD.VTX");
+      LoadCircuit("RELOAD.VTX");
+      break;
+    case RESTART:  // as the main loop starts: every previous state true
+      for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
+      break;
+    case EDIT_COUNT: break;
+  }
+}
+
+TEST_F(LogicEquivalenceTest, StructureChangedBetweenEvaluationsMatchesTheReference) {
+  ScratchDir();
+  std::mt19937 rng(1214);
+  static Circuit expected;
+  for (int trial = 0; trial < 120; ++trial) {
+    const int count = std::uniform_int_distribution<int>(1, trial < 100 ? 30 : 200)(rng);
+    Generate(rng, count, std::uniform_int_distribution<int>(0, 40)(rng));
+    SaveUndo();
+    Evaluate();
+    expected = circuit;
+    for (int step = 0; step < 16; ++step) {
+      const Edit edit = static_cast<Edit>(std::uniform_int_distribution<int>(0, EDIT_COUNT - 1)(rng));
+      MakeEdit(edit, rng);
+      // The reference starts from the very table the edit left.
+      expected.count = circuit.count;
+      std::memcpy(expected.rows, circuit.rows, sizeof expected.rows);
+      std::memcpy(expected.previousState, circuit.previousState, sizeof expected.previousState);
+      std::swap(circuit, expected);
+      reference::Evaluate();
+      std::swap(circuit, expected);
+      Evaluate();
+      std::string where;
+      ASSERT_TRUE(SameColumns(circuit, expected, where))
+          << "trial " << trial << " step " << step << " after " << kEditNames[edit] << ", " << where;
+      if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {  // then a stimulus
+        std::swap(circuit, expected);
+        reference::TickClocks();
+        std::swap(circuit, expected);
+        TickClocks();
+        ASSERT_TRUE(SameColumns(circuit, expected, where))
+            << "trial " << trial << " step " << step << " tick after " << kEditNames[edit] << ", " << where;
+      }
     }
   }
 }

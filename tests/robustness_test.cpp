@@ -152,17 +152,23 @@ class RobustnessTest : public ScenarioTest {
     return {status, m.beeps};
   }
 
-  // Adds a NOT at the pointer, asks Save As, accepts the pre-typed name and
-  // records in `r` what the save left behind: its beeps and `modified`.
+  // Adds a NOT at the pointer, asks Save As, accepts the pre-typed name (or
+  // types `typed` in its place) and records in `r` what the save left
+  // behind: its beeps and `modified`.
   struct SaveResult {
     int beeps = -1;
     Truth modified = 0;
   };
-  static Script& EditAndSave(Script& s, SaveResult& r) {
+  static Script& EditAndSave(Script& s, SaveResult& r, const std::string& typed = "") {
     auto before = std::make_shared<int>(0);
     s.Move(301, 201).Key('n').Wait(4);
     s.Call([before] { *before = services.beepCount; });
-    s.Key('s').Wait(4).Key(KEY_ENTER).Wait(8);
+    s.Key('s').Wait(4);
+    if (!typed.empty()) {
+      for (int i = 0; i < 32; ++i) s.Key(KEY_BACKSPACE);
+      s.Type(typed);
+    }
+    s.Key(KEY_ENTER).Wait(8);
     s.Call([before, &r] {
       r.beeps = services.beepCount - *before;
       r.modified = circuit.modified;
@@ -201,10 +207,11 @@ TEST_F(RobustnessTest, SaveOnAFullDiskKeepsTheOldFile) {
   FillDisk("disk");
   SaveResult r;
   Script s;
-  EditAndSave(s, r);  // the pre-typed name is "disk/OLD"
+  EditAndSave(s, r);  // the program works in disk/, and the pre-typed name is "OLD"
   ExitAnsweringNo(s);
   Outcome out = RunProgramOn(s, {"disk/OLD"});
-  EXPECT_EQ(out.status, 0);
+  // The backup goes beside the file too, onto the full disk: status 3.
+  EXPECT_EQ(out.status, 3);
   EXPECT_EQ(r.beeps, 1);
   EXPECT_EQ(r.modified, TRUE_VALUE);
   EXPECT_EQ(ReadFileBytes("disk/OLD.VTX"), kExample);
@@ -220,7 +227,8 @@ TEST_F(RobustnessTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   const std::set<std::string> before = Listing("ro");
   SaveResult r;
   Script s;
-  EditAndSave(s, r);  // the pre-typed name is "ro/OLD"
+  // The program stays outside the read-only folder; the name is typed.
+  EditAndSave(s, r, "ro/OLD");
   ExitAnsweringNo(s);
   Outcome out = RunProgramOn(s, {"ro/OLD"});
   EXPECT_EQ(out.status, 0) << how;
@@ -467,13 +475,14 @@ TEST_F(RobustnessTest, CommandLineNamesOpenOnlyTheFileTheyName) {
     std::string existing;  // a file holding the example circuit, "" none
     bool loaded;           // the example was loaded
     int beeps;
+    std::string workFolder = ".";  // where the program works, and writes its backup
   } cases[] = {
       {{"my circuit"}, "mycircuit.VTX", true, 0},
       {{"my", "circuit"}, "mycircuit.VTX", true, 0},
       {{"*"}, "a.VTX", false, 1},
       {{"?.VTX"}, "a.VTX", false, 1},
       {{"[a].VTX"}, "a.VTX", false, 1},
-      {{"sub/IN"}, "sub/IN.VTX", true, 0},
+      {{"sub/IN"}, "sub/IN.VTX", true, 0, "sub"},
       {{"sub/../UP.VTX"}, "UP.VTX", true, 0},
       {{"../UP"}, "UP.VTX", false, 0},  // starts with a full stop: nothing is loaded
       {{"\"Q'"}, "\"Q'.VTX", true, 0},
@@ -498,12 +507,12 @@ TEST_F(RobustnessTest, CommandLineNamesOpenOnlyTheFileTheyName) {
     if (!c.existing.empty()) {
       EXPECT_EQ(ReadFileBytes(c.existing), kExample) << label;
     }
-    std::set<std::string> after = Listing();
-    after.erase("_BACKUP_.VTX");
-    EXPECT_EQ(after, before) << label;  // nothing else created, PWNED included
+    EXPECT_EQ(access((c.workFolder + "/_BACKUP_.VTX").c_str(), F_OK), 0) << label;
+    unlink((c.workFolder + "/_BACKUP_.VTX").c_str());
+    // Nothing else created, PWNED included.
+    EXPECT_EQ(Listing(), before) << label;
     EXPECT_EQ(Listing("sub"), beforeSub) << label;
     if (!c.existing.empty()) unlink(c.existing.c_str());
-    unlink("_BACKUP_.VTX");
   }
 }
 

@@ -543,5 +543,88 @@ TEST_F(VtxtoolDiagram, OneRowPerSignalAndWiderForMoreTicks) {
   EXPECT_EQ(CountOf(three, 0xFFFFFF), CountOf(blank, 0xFFFFFF) + 3);
 }
 
+// ---------------------------------------------------------- Verilog export
+
+// Circuits whose meaning depends on the order of evaluation are refused,
+// naming the objects and the reason; the ones beside them that are exact
+// are exported.
+TEST_F(VtxtoolCircuits, VerilogRefusesWhatDependsOnTheOrderOfEvaluation) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* problem;  // empty: exported
+  } cases[] = {
+      {"a NOT fed by its own output", Lines({"1", "3\t0\t0\t0\t-1\t-1"}),
+       "a loop through gates, nodes or latches: object 0 (NOT, line 2) -> object 0: what it settles to depends "
+       "on the order of evaluation"},
+      {"two NANDs holding each other", Lines({"4", "4\t0\t0\t-1\t-1\t0", "4\t0\t40\t-1\t-1\t0", "5\t60\t0\t0\t3\t0",
+                                              "5\t60\t40\t1\t2\t0"}),
+       "a loop through gates, nodes or latches: object 3 (NAND, line 5) -> object 2 (NAND, line 4) -> object 3"},
+      {"a loop through a latch and a node", Lines({"3", "8\t0\t0\t1\t-1\t0", "10\t40\t0\t2\t-1\t0", "3\t80\t0\t0\t-1\t0"}),
+       "a loop through gates, nodes or latches: object 2 (NOT, line 4) -> object 1 (NODE, line 3) -> object 0 "
+       "(LATCH L1, line 2) -> object 2"},
+      {"a clock through an AND", Lines({"4", "11\t0\t0\t-1\t-1\t0", "4\t0\t40\t-1\t-1\t0", "1\t40\t0\t0\t1\t0",
+                                        "9\t80\t0\t-1\t2\t0"}),
+       "the clock of object 3 (FLIP_FLOP FF1, line 5) comes from object 2 (AND, line 4): a clock must be a CLOCK, a "
+       "BUTTON or another flip-flop's output, directly or through NOT and NODE only"},
+      {"a clock from a latch", Lines({"3", "4\t0\t0\t-1\t-1\t0", "8\t40\t0\t-1\t0\t0", "9\t80\t0\t-1\t1\t0"}),
+       "the clock of object 2 (FLIP_FLOP FF1, line 4) comes from object 1 (LATCH L1, line 3)"},
+      {"two flip-flops clocking each other", Lines({"2", "9\t0\t0\t-1\t1\t0", "9\t40\t0\t-1\t0\t0"}),
+       "a ring of flip-flops clocking each other: object 1 (FLIP_FLOP FF2, line 3) -> object 0 (FLIP_FLOP FF1, line "
+       "2) -> object 1: which one changes first depends on the order of evaluation"},
+      {"data from its own clock", Lines({"3", "11\t0\t0\t-1\t-1\t0", "3\t40\t0\t0\t-1\t0", "9\t80\t0\t1\t0\t0"}),
+       "the data of object 2 (FLIP_FLOP FF1, line 4) depends through gates on object 0 (CLOCK CLK1, line 2), which "
+       "changes at the same moment as its clock"},
+      {"data from another clock", Lines({"3", "11\t0\t0\t-1\t-1\t0", "11\t0\t40\t-1\t-1\t-1", "9\t80\t0\t1\t0\t0"}),
+       "the data of object 2 (FLIP_FLOP FF1, line 4) depends through gates on object 1 (CLOCK CLK2, line 3)"},
+      {"a ripple stage reading the stage that clocks it",
+       Lines({"4", "11\t0\t0\t-1\t-1\t0", "9\t40\t0\t-1\t0\t0", "1\t80\t40\t1\t1\t0", "9\t120\t0\t2\t1\t0"}),
+       "the data of object 3 (FLIP_FLOP FF2, line 5) depends through gates on object 1 (FLIP_FLOP FF1, line 3), "
+       "which changes at the same moment as its clock"},
+      {"a latch's data from its enable's button",
+       Lines({"3", "4\t0\t0\t-1\t-1\t0", "3\t40\t40\t0\t-1\t0", "8\t80\t0\t1\t0\t0"}),
+       "the data of object 2 (LATCH L1, line 4) depends through gates on object 0 (BUTTON B1, line 2), which changes "
+       "at the same moment as its enable"},
+      {"a latch enabled through a gate",
+       Lines({"4", "4\t0\t0\t-1\t-1\t0", "11\t0\t40\t-1\t-1\t0", "1\t40\t0\t0\t1\t0", "8\t80\t0\t-1\t2\t0"}),
+       "the enable of object 3 (LATCH L1, line 5) comes from object 2 (AND, line 4): like a clock, an enable must be"},
+      // Exact: exported.
+      {"a ripple counter", tool::ReadWholeFile(ExamplePath("COUNTER4.VTX")), ""},
+      {"a shift register", tool::ReadWholeFile(ExamplePath("SHIFT4.VTX")), ""},
+      {"a latch opened by a button", tool::ReadWholeFile(ExamplePath("LATCH.VTX")), ""},
+      {"a second stage reading the clock", Lines({"4", "11\t0\t0\t-1\t-1\t0", "9\t40\t0\t-1\t0\t0", "3\t80\t40\t0\t-1\t0",
+                                                  "9\t120\t0\t2\t1\t0"}),
+       ""},
+      {"a flip-flop clocked through NOT and NODE by a button",
+       Lines({"4", "4\t0\t0\t-1\t-1\t0", "3\t40\t40\t0\t-1\t0", "10\t60\t40\t1\t-1\t0", "9\t120\t0\t3\t2\t0"}), ""},
+      {"no clock and no enable", Lines({"2", "9\t0\t0\t-1\t-1\t0", "8\t40\t0\t0\t-1\t0"}), ""},
+  };
+  for (const Case& c : cases) {
+    Open(c.text);
+    const std::vector<std::string> problems = tool::ExportProblems();
+    if (c.problem[0] == '\0') {
+      EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems[0]);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << c.what << (problems.empty() ? ": exported" : ": " + problems[1]);
+    EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.what << ":\n" << problems[0];
+  }
+}
+
+TEST_F(VtxtoolCircuits, VerilogNamesAreLegalUniqueAndKeepTheirMeaning) {
+  // Buttons labelled "1st", "and" and "a b", a terminal "a_b" and a
+  // flip-flop "tick": a digit, a keyword, a blank, a clash, a testbench name.
+  Open(Lines({"11", "4\t100\t20\t-1\t-1\t0", "4\t100\t60\t-1\t-1\t-1", "4\t100\t100\t-1\t-1\t0",
+              "1\t200\t20\t0\t1\t0", "12\t300\t20\t3\t-1\t0", "9\t300\t100\t2\t-1\t0",
+              "16\t70\t22\t116\t0\t29489", "16\t70\t62\t100\t0\t28257", "16\t70\t102\t98\t0\t8289",
+              "16\t320\t22\t98\t0\t24417", "16\t340\t102\t27491\t0\t26996"}));
+  ASSERT_TRUE(tool::ExportProblems().empty());
+  const std::string v = tool::WriteVerilog("4-bit", "c.VTX", true, 3);
+  for (const char* want : {"module s_4_bit (", "input wire s_1st,", "input wire and_,", "input wire a_b,",
+                           "output wire a_b_2", "reg tick_2 = 1'b0;", "assign and_3 = s_1st & and_;",
+                           "module s_4_bit_tb;", "$display(\"tick,a_b,tick\");", "dut.tick_2"})
+    EXPECT_NE(v.find(want), std::string::npos) << want << "\n" << v;
+}
+
 }  // namespace
 }  // namespace vtx::test

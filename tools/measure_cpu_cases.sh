@@ -2,7 +2,10 @@
 # Processor time of the desktop program in the four cases that matter, each
 # measured over 10 s under Xvfb with tools/measure_idle_cpu.sh:
 #   nothing happening, a menu open, Help open (targets: under 3 % of a core),
-#   a 500-row circuit whose clocks tick on every pass (target: under 15 %).
+#   a 500-row circuit whose clocks tick on every pass (target: under 15 %);
+# then the program's resident memory with nothing happening on a 1366x768
+# screen, the way it chooses for itself and with each way forced through
+# VOLTARIX_PRESENT (target without a graphics processor: at most 25 MB).
 #
 #   tools/measure_cpu_cases.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
@@ -32,3 +35,7 @@ echo "nothing happening:  $(measure "$program")"
 echo "File menu open:     $(measure -x "mousemove 40 10 click 1" "$program")"
 echo "Help open:          $(measure -x "key h" "$program")"
 echo "500 rows, digit 1:  $(measure -x "key 1" "$program" BIG)"
+small() { XVFB_SCREEN=1366x768x24 measure "$@"; }
+echo "1366x768, chosen:   $(small "$program")"
+echo "1366x768, renderer: $(VOLTARIX_PRESENT=renderer small "$program")"
+echo "1366x768, surface:  $(VOLTARIX_PRESENT=surface small "$program")"

@@ -14,7 +14,9 @@
 #               (for example "key h" for Help, or "mousemove 40 10 click 1"
 #               to open the File menu of a 2x window)
 #
-# Prints "idle CPU: P % of one core over S s (PROGRAM ARGUMENTS)" and exits 0.
+# Prints "idle CPU: P % of one core over S s, resident R MB (peak H MB)
+# (PROGRAM ARGUMENTS)" and exits 0: R is the resident memory at the end
+# (VmRSS), H the most it ever held (VmHWM).
 # The program gets VOLTARIX_TRACE to tell when it has shown its first frame,
 # and SIGTERM at the end.
 set -euo pipefail
@@ -85,6 +87,11 @@ sleep "$seconds"
 t1=$(ticks)
 end_ns=$(date +%s%N)
 kill -0 "$APP_PID" 2>/dev/null || { echo "the program ended during the measurement" >&2; exit 1; }
+kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$APP_PID/status"; }
+rss=$(kb VmRSS)
+peak=$(kb VmHWM)
 
 awk -v d="$((t1 - t0))" -v hz="$hz" -v ns="$((end_ns - start_ns))" -v what="$(basename "$program") $*" \
-  'BEGIN { printf "idle CPU: %.2f %% of one core over %.1f s (%s)\n", 100 * d / hz / (ns / 1e9), ns / 1e9, what }'
+  -v rss="$rss" -v peak="$peak" \
+  'BEGIN { printf "idle CPU: %.2f %% of one core over %.1f s, resident %.1f MB (peak %.1f MB) (%s)\n",
+                  100 * d / hz / (ns / 1e9), ns / 1e9, rss / 1024, peak / 1024, what }'

@@ -1,6 +1,7 @@
 #include "display/drawing.h"
 
 #include "display/artwork.h"
+#include "display/palette.h"
 #include "display/screen.h"
 #include "display/text.h"
 #include "model/circuit.h"
@@ -34,6 +35,27 @@ void WireInto(Point in, int16_t source) {
   if (s == nullptr) return;
   Point out = OutputPin(*s);
   DrawWire(in.x, in.y, out.x, out.y, s->state);
+}
+
+// The dashes run on from segment to segment, counted along the whole wire,
+// so that even a one-pixel stub keeps its place in the pattern and a short
+// wire shows a gap. Each pixel is counted once, corners included.
+void DrawDashedRoute(const int corners[][2], int n, Colour colour) {
+  int step = 0;
+  int x = corners[0][0], y = corners[0][1];
+  if (DashDrawn(step)) PlotPixel(x, y, colour);
+  for (int k = 1; k < n; ++k) {
+    const int tx = corners[k][0], ty = corners[k][1];
+    while (x != tx || y != ty) {
+      if (x != tx) {
+        x += tx > x ? 1 : -1;
+      } else {
+        y += ty > y ? 1 : -1;
+      }
+      if (DashDrawn(++step)) PlotPixel(x, y, colour);
+    }
+  }
+  MoveTo(x, y);
 }
 
 void DrawLabel(const CircuitObject& o) {
@@ -123,21 +145,35 @@ void DrawObjectImage(int x, int y, int type) {
 }
 
 void DrawWire(int inX, int inY, int outX, int outY, int16_t state) {
-  const LineStyle style = state != 0 ? 5 : 10;
-  MoveTo(outX, outY);
+  // The corners of the route, from the output pin to the input pin.
+  int corners[6][2];
+  int n = 0;
+  auto corner = [&](int x, int y) {
+    corners[n][0] = x;
+    corners[n][1] = y;
+    ++n;
+  };
+  corner(outX, outY);
   if (outX <= inX) {
     const int xm = (outX + inX) / 2;
-    LineTo(xm, outY, style);
-    LineTo(xm, inY, style);
-    LineTo(inX, inY, style);
+    corner(xm, outY);
+    corner(xm, inY);
+    corner(inX, inY);
   } else {
     // The source lies right of the input: loop back along the middle row.
     const int ym = (inY + outY) / 2;
-    LineTo(outX + 1, outY, style);
-    LineTo(outX + 1, ym, style);
-    LineTo(inX - 1, ym, style);
-    LineTo(inX - 1, inY, style);
-    LineTo(inX, inY, style);
+    corner(outX + 1, outY);
+    corner(outX + 1, ym);
+    corner(inX - 1, ym);
+    corner(inX - 1, inY);
+    corner(inX, inY);
+  }
+  const Colour colour = state != 0 ? 5 : 10;
+  if (WireDashed(state)) {
+    DrawDashedRoute(corners, n, colour);
+  } else {
+    MoveTo(outX, outY);
+    for (int k = 1; k < n; ++k) LineTo(corners[k][0], corners[k][1], static_cast<LineStyle>(colour));
   }
   FlushPixels();
 }

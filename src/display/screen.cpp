@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "display/palette.h"
 #include "display/text.h"
 #include "platform/services.h"
 
@@ -66,6 +67,7 @@ void SetColourTableEntry(int index, int red6, int green6, int blue6) {
 
 void InitScreen() {
   SetPaletteRegisters(PALETTE_REGISTERS);
+  ApplyPaletteColours();
   screen.drawingPage = screen.shownPage = PAGE_A;
   UpdateViewPage();
   MoveTo(0, 0);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/circuit.h"
+#include "model/undo.h"
 #include "platform/services.h"
 
 namespace vtx {
@@ -53,6 +54,9 @@ int ReadAndCheckRows(std::FILE* f, int n) {
     o.inputA = ReadNumber(f);
     o.inputB = ReadNumber(f);
     o.state = ReadNumber(f);
+    // Any state but 0 is true: a hand-edited 1 must make a button that can
+    // be switched off again (inverting 1 gives -2, still not false).
+    if (o.type != LABEL && o.state != FALSE_VALUE) o.state = TRUE_VALUE;
     o.selected = FALSE_VALUE;
   }
   int kept = 0;
@@ -181,24 +185,21 @@ std::FILE* OpenCircuitFileForReading(const char* name) {
   return std::fopen(path, "rb");
 }
 
-void LoadCircuit(const char* name) {
-  std::FILE* f = OpenCircuitFileForReading(name);
-  if (!f) {
-    Beep();
-    return;
-  }
+namespace {
+// Reads an open circuit file into the table and closes it. A refused count
+// changes nothing, the file name included: the name of a file that was not
+// loaded must not become the name Save As offers to write over.
+bool LoadOpenFile(std::FILE* f, const char* shownName, size_t keep) {
   services.ioErrorPending = false;  // a successful open discards an earlier error
-  char clean[PLATFORM_NAME_MAX + 1];
-  CleanFileName(name, clean);
-  std::memset(fileName, 0, sizeof fileName);
-  std::memcpy(fileName, clean, std::min<size_t>(std::strlen(clean), LOADED_NAME_MAX));
   DeselectAll();
   int n = ReadNumber(f);
   if (n < 0 || n > MAX_OBJECTS) {
     Beep();
     std::fclose(f);
-    return;
+    return false;
   }
+  std::memset(fileName, 0, sizeof fileName);
+  std::memcpy(fileName, shownName, std::min(std::strlen(shownName), keep));
   int kept = ReadAndCheckRows(f, n);
   for (int i = 0; i < kept; ++i) {
     circuit.rows[i] = fileRows[i];
@@ -207,6 +208,29 @@ void LoadCircuit(const char* name) {
   circuit.count = static_cast<int16_t>(kept);
   std::fclose(f);
   circuit.modified = FALSE_VALUE;
+  RememberSavedTable(fileName);
+  return true;
+}
+}  // namespace
+
+void LoadCircuit(const char* name) {
+  std::FILE* f = OpenCircuitFileForReading(name);
+  if (!f) {
+    Beep();
+    return;
+  }
+  char clean[PLATFORM_NAME_MAX + 1];
+  CleanFileName(name, clean);
+  LoadOpenFile(f, clean, LOADED_NAME_MAX);
+}
+
+bool LoadCircuitFromPath(const char* path, const char* shownName) {
+  std::FILE* f = IsDirectory(path) ? nullptr : std::fopen(path, "rb");
+  if (!f) {
+    Beep();
+    return false;
+  }
+  return LoadOpenFile(f, shownName, FILE_NAME_SIZE);
 }
 
 bool InsertCircuit(const char* name) {
@@ -244,7 +268,7 @@ bool InsertCircuit(const char* name) {
 // Saving never destroys the old file: the circuit goes to a temporary file in
 // the same folder, every write and the close are checked, and only then is it
 // renamed over the old name. A failure beeps and leaves `modified` set.
-void SaveCircuit(const char* name) {
+bool SaveCircuit(const char* name, const char* previousName) {
   char clean[PLATFORM_NAME_MAX + 1];
   CleanFileName(name, clean);
   char path[PATH_MAX];
@@ -255,13 +279,23 @@ void SaveCircuit(const char* name) {
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty() || IsDirectory(path)) {
     Beep();
-    return;
+    return false;
+  }
+  // The rename would replace a write-protected file as readily as any other
+  // (it needs only the folder's permission): protection is the file's own.
+  // Root passes every access check, so a file with no write bit at all
+  // counts as protected too.
+  struct stat target_st;
+  if (stat(path, &target_st) == 0 && (access(path, W_OK) != 0 || (target_st.st_mode & 0222) == 0)) {
+    services.ioErrorPending = true;
+    Beep();
+    return false;
   }
   std::string temp = folder + ".vtxsave-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) {
     Beep();
-    return;
+    return false;
   }
   services.ioErrorPending = false;  // creating a file discards an earlier error
   struct stat old;
@@ -291,14 +325,25 @@ void SaveCircuit(const char* name) {
   bool ok = WriteAll(fd, bytes);
   ok = (fsync(fd) == 0 || errno == EINVAL) && ok;
   ok = (close(fd) == 0) && ok;
+  if (ok && previousName != nullptr && lstat(path, &old) == 0) {
+    // The file about to be replaced is kept under `previousName`; without
+    // it (say the name is a folder) the save goes on as it would anyway.
+    char keep[PATH_MAX];
+    ResolveFileName(previousName, keep, sizeof keep);
+    if (!IsDirectory(keep)) std::rename(path, keep);
+  }
   ok = ok && std::rename(temp.c_str(), path) == 0;
   if (!ok) {
     unlink(temp.c_str());
     services.ioErrorPending = true;
     Beep();
-    return;
+    return false;
   }
   circuit.modified = FALSE_VALUE;
+  RememberSavedTable(clean);
+  return true;
 }
+
+void SaveBackup() { SaveCircuit("_BACKUP_.VTX", "_BACKUP_.BAK"); }
 
 }  // namespace vtx

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "model/circuit.h"
+
 namespace vtx {
 
 constexpr int LOADED_NAME_MAX = 32;        // characters kept from a loaded name
@@ -15,8 +17,17 @@ int16_t ReadNumber(std::FILE* f);
 void WriteNumber(std::FILE* f, int16_t value);
 
 void LoadCircuit(const char* name);
+// Loads the file at `path` exactly as given (no clean-up, no case matching);
+// the file name becomes `shownName`, whole as far as the name's buffer
+// holds it. False, after a beep, when nothing was
+// loaded.
+bool LoadCircuitFromPath(const char* path, const char* shownName);
 bool InsertCircuit(const char* name);
-void SaveCircuit(const char* name);
+// True when the file was written. A target that is write-protected is never
+// replaced. With `previousName`, a file being replaced is first renamed to it.
+bool SaveCircuit(const char* name, const char* previousName = nullptr);
+// The exit's save: _BACKUP_.VTX, keeping the one it replaces as _BACKUP_.BAK.
+void SaveBackup();
 
 // The name as handed to the file system: leading blanks skipped, ended at the
 // first NUL, CR or comma or after 78 characters.

@@ -9,7 +9,6 @@ const int16_t TypeWidth[TYPE_COUNT] = {26, 22, 22, 22, 22, 26, 26, 26, 22, 22, 4
 const int16_t TypeHeight[TYPE_COUNT] = {17, 17, 17, 15, 7, 17, 17, 17, 17, 17, 5, 17, 7, 17, 17, 15, 10};
 
 Circuit circuit;
-
 char fileName[FILE_NAME_SIZE + 1];
 uint32_t rowsRenumbered;
 

@@ -6,6 +6,7 @@
 namespace vtx {
 
 constexpr int MAX_OBJECTS = 500;
+constexpr int FILE_NAME_SIZE = 131;  // 127 bytes of command tail + ".VTX"
 
 using ObjectIndex = int16_t;  // row number from 0; -1 = none
 using Truth = int16_t;        // -1 (all bits set) = true, 0 = false
@@ -52,10 +53,14 @@ struct SelectionBox {
   int16_t x0, y0, x1, y1;  // all four 0 = no box; y1 != 0 means a selection exists
 };
 
+// A version of the table: the undo snapshot, and the table as last loaded or
+// saved. The file name travels with it, so that restoring a version also
+// restores the file it belongs to.
 struct UndoSnapshot {
   int16_t count;                        // count at the time of the snapshot
   CircuitObject rows[MAX_OBJECTS];      // all seven fields of every row
   SelectionBox selectionBox;
+  char fileName[FILE_NAME_SIZE + 1];
 };
 
 struct Circuit {
@@ -65,17 +70,19 @@ struct Circuit {
   Truth modified;                       // changes not saved
   SelectionBox selectionBox;
   UndoSnapshot undo;
+  UndoSnapshot saved;                   // the table as last loaded or saved
 };
 
 extern Circuit circuit;
+// The current file, starting with '.' when there is none; one byte more than
+// the longest name, so it always ends with a NUL. It names the table, so it
+// lives beside it and travels with its versions.
+extern char fileName[FILE_NAME_SIZE + 1];
 
 // Puts the table back to its start-up contents (empty, nothing modified).
 void ResetCircuit();
 
-// The current circuit file, starting with '.' when there is none; one byte
-// more than the longest name, so it always ends with a NUL.
-constexpr int FILE_NAME_SIZE = 131;  // 127 bytes of command tail + ".VTX"
-extern char fileName[FILE_NAME_SIZE + 1];
+// No current file: fileName is ".VTX".
 void ResetFileName();
 
 // Commands that remove or renumber rows (delete, undo, load, insert, Kill

@@ -1,10 +1,12 @@
 #include "platform/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/png_writer.h"
 
 namespace vtx {
@@ -52,6 +54,27 @@ Script& Script::Call(std::function<void()> fn) {
 Script& Script::Click(int x, int y) { return Move(x, y).Down().Up(); }
 
 namespace {
+// The keys that typing `text` (UTF-8) gives, as the desktop turns typed
+// characters into code page 437: ASCII as it is, every other character as
+// its code page 437 code. False for bytes that are not UTF-8 and for
+// characters code page 437 lacks.
+bool TypedKeys(const std::string& text, std::string& keys) {
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      keys += text[i++];
+      continue;
+    }
+    size_t end = i, characters = 0;
+    for (; end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80; ++end)
+      if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80) ++characters;
+    const std::string codes = Utf8ToCp437(std::string_view(text).substr(i, end - i));
+    if (codes.size() != characters || (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) return false;
+    keys += codes;
+    i = end;
+  }
+  return true;
+}
+
 bool ParseInt(const std::string& word, int& out) {
   if (word.empty()) return false;
   size_t i = word[0] == '-' ? 1 : 0;
@@ -86,7 +109,9 @@ bool Script::Parse(const std::string& text, std::string& error) {
       std::string rest = line.substr(start + 4);
       if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
       if (rest.empty()) return fail("type needs text");
-      Type(rest);
+      std::string keys;
+      if (!TypedKeys(rest, keys)) return fail("type needs UTF-8 text of characters that code page 437 has");
+      Type(keys);
     } else if (verb == "move") {
       int x, y;
       if (args.size() != 2 || !ParseInt(args[0], x) || !ParseInt(args[1], y))
@@ -176,7 +201,11 @@ void HeadlessPlatform::RunDueSteps() {
       case ScriptStep::SNAPSHOT:
         if (view) {
           std::vector<uint32_t> rgb(SCREEN_WIDTH * SCREEN_HEIGHT);
-          ComposeFrame(*view, x, y, rgb.data());
+          // Where the program sees the pointer: a script may move it past
+          // the range the program keeps it in.
+          const int px = std::clamp(x, view->pointerMinX, view->pointerMaxX);
+          const int py = std::clamp(y, 0, SCREEN_HEIGHT - 1);
+          ComposeFrame(*view, px, py, rgb.data());
           if (!WritePng(s.file, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT))
             std::cerr << "snapshot: cannot write " << s.file << "\n";
         }

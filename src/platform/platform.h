@@ -28,6 +28,9 @@ struct ScreenView {
   uint16_t cursorMasks[32] = {};       // screen mask rows 0..15, then cursor mask rows
   int hotX = 0, hotY = 0;              // hot spot inside the 16x16 shape
   bool pointerVisible = false;
+  // The pointer's range as the program applies it: a platform that pictures
+  // the pointer itself shows it where the program sees it.
+  int pointerMinX = 0, pointerMaxX = SCREEN_WIDTH - 1;
   uint32_t version = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -94,6 +95,21 @@ bool DrawsOnGpu(SDL_Renderer* renderer) {
   // SDL's OpenGL renderers make their context current when they are made.
   std::string gl = std::strncmp(info.name, "opengl", 6) == 0 ? CurrentGlRenderer() : "";
   return RendererUsesGpu(info.name, info.flags, gl);
+}
+
+// Whether a graphics processor may draw here at all. Linux gives each one a
+// render node (/dev/dri/renderD128 ...); without any, a GL renderer can only
+// rasterise in software, and making one just to learn that would load Mesa
+// for good (some 70 MB resident). Elsewhere only a renderer can tell.
+bool GraphicsProcessorMayDraw() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
 }
 
 // The way VOLTARIX_PRESENT asks for, if any.
@@ -239,8 +255,11 @@ void SdlPlatform::OpenWindow() {
   // The largest whole scale that fits the usable part of the display.
   SDL_Rect usable;
   scale = 1;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+  if (requestedScale > 0) {
+    scale = requestedScale;
+  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = std::max(1, std::min(usable.w / W, usable.h / H));
+  }
   CreateTheWindow();
 
   // A renderer is worth having only where a graphics processor draws for it.
@@ -250,10 +269,11 @@ void SdlPlatform::OpenWindow() {
   // each frame; scaling only the rows that changed into the window surface
   // and sending just those is far cheaper. Whether a GPU does the drawing is
   // known only once a renderer exists, so one is made and asked (its flags,
-  // and for OpenGL the GL_RENDERER string).
+  // and for OpenGL the GL_RENDERER string), unless the machine has no
+  // graphics processor at all.
   const std::optional<PresentPath> requested = RequestedPath();
   path = PresentPath::Renderer;
-  if (requested != PresentPath::Surface) {
+  if (requested == PresentPath::Renderer || (!requested && GraphicsProcessorMayDraw())) {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer && !requested && !DrawsOnGpu(renderer)) {
       SDL_DestroyRenderer(renderer);
@@ -295,8 +315,9 @@ void SdlPlatform::OpenWindow() {
 
 void SdlPlatform::CreateTheWindow() {
   // Hidden until the way of presenting is settled, which may take a new one.
+  const Uint32 fullScreen = startFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
-                            H * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                            H * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
   if (!window) FailToOpen("window");
   SDL_SetWindowMinimumSize(window, W, H);
 }

@@ -73,6 +73,13 @@ class SdlPlatform : public CorePlatform {
   void WarpPointer(int nx, int ny) override;
   void ConsoleWrite(std::string_view text) override;
 
+  // Before the window opens: a whole scale (0: the largest that fits the
+  // usable screen) and whether it starts full screen.
+  void SetWindowOptions(int wholeScale, bool fullScreen) {
+    requestedScale = wholeScale;
+    startFullScreen = fullScreen;
+  }
+
   // For tests.
   bool WindowOpen() const { return window != nullptr; }
   int Scale() const { return scale; }
@@ -126,6 +133,8 @@ class SdlPlatform : public CorePlatform {
   int surfaceW = 0, surfaceH = 0;
   bool videoInitialised = false;
   int scale = 1;
+  int requestedScale = 0;
+  bool startFullScreen = false;
   std::vector<uint32_t> shown;   // the frame the window shows
   bool shownKnown = false;       // false: the window may show something else
   std::vector<uint32_t> rowBuffer;  // one scaled row, for surfaces of other formats

@@ -34,6 +34,15 @@ void Pump() {
 
 int ClampX(int x) { return x < services.minX ? services.minX : x > services.maxX ? services.maxX : x; }
 int ClampY(int y) { return y < 0 ? 0 : y > SCREEN_HEIGHT - 1 ? SCREEN_HEIGHT - 1 : y; }
+
+// The view shows the pointer where the program sees it, within this range.
+void SetRange(int minX, int maxX) {
+  services.minX = minX;
+  services.maxX = maxX;
+  if (!services.view) return;
+  services.view->pointerMinX = minX;
+  services.view->pointerMaxX = maxX;
+}
 }  // namespace
 
 void UsePlatform(Platform* platform) { services.platform = platform; }
@@ -47,8 +56,7 @@ void ResetServices() {
   services.platform = keep;
   services.view = view;
   services.hideCount = 1;  // the pointer starts hidden, as after a driver reset
-  services.minX = 0;
-  services.maxX = SCREEN_WIDTH - 1;
+  SetRange(0, SCREEN_WIDTH - 1);
   terminationRequested = false;
   terminationHandler = nullptr;  // a run that ended by exception left it set
 }
@@ -56,8 +64,7 @@ void ResetServices() {
 bool PointerPresent() {
   bool present = CurrentPlatform().PointerPresent();
   services.hideCount = 1;
-  services.minX = 0;
-  services.maxX = SCREEN_WIDTH - 1;
+  SetRange(0, SCREEN_WIDTH - 1);
   return present;
 }
 
@@ -96,6 +103,7 @@ void SetPointerShape(const uint16_t shape[32], int hotX, int hotY) {
 
 void AttachPointerView(ScreenView* view) {
   services.view = view;
+  SetRange(services.minX, services.maxX);
   UpdatePointerView();
 }
 
@@ -109,8 +117,7 @@ void UpdatePointerView() {
 }
 
 void SetPointerXRange(int minX, int maxX) {
-  services.minX = minX;
-  services.maxX = maxX;
+  SetRange(minX, maxX);
   int x = CurrentPlatform().PointerX();
   if (x != ClampX(x)) CurrentPlatform().WarpPointer(ClampX(x), CurrentPlatform().PointerY());
 }

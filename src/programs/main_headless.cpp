@@ -8,6 +8,7 @@
 
 #include "platform/headless.h"
 #include "platform/services.h"
+#include "shell/options.h"
 #include "shell/startup.h"
 
 namespace {
@@ -15,6 +16,10 @@ void OnTerminationSignal(int) { vtx::RequestTermination(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window options are accepted and have nothing to act on here.
+  vtx::ProgramOptions options;
+  if (int status = vtx::ParseProgramOptions(argc, argv, options); status != vtx::OPTIONS_RUN) return status;
+  vtx::SetPalette(options.palette);
   vtx::Script script;
   if (const char* path = std::getenv("VOLTARIX_SCRIPT")) {
     std::ifstream in(path, std::ios::binary);
@@ -36,7 +41,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnTerminationSignal);
   vtx::HeadlessPlatform platform(std::move(script));
   try {
-    return vtx::RunProgram(argc, argv, platform);
+    return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform);
   } catch (const vtx::ScriptExhausted&) {
     std::fputs("script ended before the program\n", stderr);
     return 2;

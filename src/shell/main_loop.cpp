@@ -279,12 +279,18 @@ void StartMainLoop() {
 }
 
 void MainLoopPass() {
-  const int px = PointerX(), py = PointerY();
+  int px = PointerX(), py = PointerY();
   ShowReadout(px, py);
   UpdatePointerShape(px, py);
   EndGesturesIfRenumbered();
-  if (loop.draggedObject < 0 && loop.wiredObject < 0 && !loop.movingSelection && !loop.boxActive)
-    RunMenus();
+  if (loop.draggedObject < 0 && loop.wiredObject < 0 && !loop.movingSelection && !loop.boxActive) {
+    // The press that closed a menu starts where it was pressed, not where
+    // the pointer was before the menu opened.
+    if (RunMenus()) {
+      px = PointerX();
+      py = PointerY();
+    }
+  }
   if (KeyWaiting()) HandleKey();
   EndGesturesIfRenumbered();
   if (ButtonsDown()) {

@@ -1,7 +1,13 @@
 #include "shell/startup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "display/artwork.h"
 #include "display/drawing.h"
@@ -36,8 +42,57 @@ void ParseCommandLine(const char* tail) {
   if (!fullStop) std::memcpy(fileName + n, ".VTX", 4);
 }
 
+namespace {
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A file that exists exactly as named is opened as named; any other name as
+// a name typed into the program would be (cleaned, matched without regard
+// to case), and a missing one beeps.
+void LoadStartFile(const std::string& path) {
+  if (!IsRegularFile(path)) {
+    LoadCircuit(fileName);
+    return;
+  }
+  const std::string shown = fileName;
+  LoadCircuitFromPath(path.c_str(), shown.c_str());
+}
+}  // namespace
+
+std::string ChooseStartFile(int count, char* const* args) {
+  std::string path;
+  if (count == 1 && IsRegularFile(args[0])) {
+    path = args[0];
+  } else {
+    char tail[128];
+    std::vector<char*> joined{nullptr};
+    joined.insert(joined.end(), args, args + count);
+    JoinArguments(static_cast<int>(joined.size()), joined.data(), tail);
+    ParseCommandLine(tail);
+    if (fileName[0] == '.') return "";
+    char resolved[PATH_MAX];
+    ResolveFileName(fileName, resolved, sizeof resolved);
+    // Only a name with a folder part moves; any other is opened as always.
+    if (std::strchr(fileName, '/') == nullptr || !IsRegularFile(resolved)) return fileName;
+    path = resolved;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash != std::string::npos) {
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    // A folder the user cannot write to (a read-only share) is only read
+    // from: the program stays where it was started and saves there.
+    if (access(folder.c_str(), W_OK) == 0 && chdir(folder.c_str()) == 0) path = base;
+  }
+  std::memset(fileName, 0, sizeof fileName);
+  std::memcpy(fileName, base.data(), std::min<size_t>(base.size(), FILE_NAME_SIZE));
+  return path;
+}
+
 void SaveBackupAndEnd() {
-  SaveCircuit("_BACKUP_.VTX");
+  SaveBackup();
   ShowPointer(false);
   SetDisplayMode(3);
   EndProgram();
@@ -52,9 +107,7 @@ int RunProgram(int argc, char** argv, Platform& platform) {
   ResetProgramState();
   SetExecutablePath(argc > 0 ? argv[0] : nullptr);
   try {
-    char tail[128];
-    JoinArguments(argc, argv, tail);
-    ParseCommandLine(tail);
+    const std::string startFile = ChooseStartFile(argc > 1 ? argc - 1 : 0, argv + (argc > 1 ? 1 : argc));
     if (!PointerPresent()) FatalMessage("This program requires a mouse.");
     SetDisplayMode(18);
     platform.AttachView(&screen.view);
@@ -63,7 +116,7 @@ int RunProgram(int argc, char** argv, Platform& platform) {
     drawing.gridOn = FALSE_VALUE;
     circuit.count = 0;
     circuit.modified = FALSE_VALUE;
-    if (fileName[0] != '.') LoadCircuit(fileName);
+    if (!startFile.empty()) LoadStartFile(startFile);
     SetPointerXRange(0, 638);
     SetPointerPosition(50, 50);
     MainLoop();

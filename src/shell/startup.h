@@ -1,6 +1,8 @@
 // The program's entry and end.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 namespace vtx {
@@ -10,6 +12,14 @@ namespace vtx {
 void ParseCommandLine(const char* tail);
 // Joins argv[1..] with single spaces, cut at 127 characters.
 void JoinArguments(int argc, char** argv, char tail[128]);
+
+// Decides the file to open at start from the arguments that are not options,
+// and fills fileName. One argument that names an existing file is that file,
+// byte for byte; otherwise the arguments form the command tail as above. A
+// file in another folder makes that folder the current one when it is
+// writable, so the file dialog, Save As and the backup work beside the file.
+// Returns the path to open: "" for none.
+std::string ChooseStartFile(int count, char* const* args);
 
 // Runs the whole program on `platform` and returns its exit status.
 int RunProgram(int argc, char** argv, Platform& platform);

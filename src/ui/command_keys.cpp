@@ -1,5 +1,9 @@
 #include "ui/command_keys.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "display/drawing.h"
 #include "io/circuit_file.h"
 #include "ui/file_name_dialog.h"
@@ -75,20 +79,38 @@ bool ConfirmSaveChanges() {
   if (!circuit.modified) return true;
   switch (AskSaveChanges()) {
     case 'n': return true;
-    case 'y': return SaveAs();
+    case 'y': return SaveAs();  // a save that failed or was cancelled stops the command
     default: return false;  // Esc: abandon the command
   }
 }
 
+namespace {
+// What Save As offers, so that Enter saves over the file being worked on:
+// the current name up to its full stop when Enter adds back just the ".VTX"
+// it ends with, else the whole name (Enter would turn "lab.abc" into
+// "lab.VTX", and leaves "v1.2" without the ".vtx" of "v1.2.vtx": other
+// files). Nothing when saving the name would shorten it: a comma ends a
+// name, and leading blanks are dropped.
+void OfferedName(char out[FILE_NAME_SIZE + 1]) {
+  std::memset(out, 0, FILE_NAME_SIZE + 1);
+  if (fileName[0] == '.' || fileName[0] == ' ' || std::strchr(fileName, ',') != nullptr) return;
+  std::strcpy(out, fileName);
+  char* dot = std::strchr(out, '.');
+  if (dot != nullptr && strcasecmp(dot, ".VTX") == 0) *dot = '\0';
+}
+}  // namespace
+
+// The saved file then becomes the current one. False when cancelled or when
+// the save failed.
 bool SaveAs() {
-  for (int i = 0; i < 8; ++i) {
-    if (fileName[i] == '.' || fileName[i] == '\0') break;
-    PushKey(static_cast<uint8_t>(fileName[i]));
-  }
+  char current[FILE_NAME_SIZE + 1];
+  OfferedName(current);
   char name[FILE_NAME_RESULT_MAX + 1];
-  AskFileName("Save Circuit As", name);
+  AskFileName("Save Circuit As", name, current);
   if (name[0] == '.') return false;
-  SaveCircuit(name);
+  if (!SaveCircuit(name)) return false;
+  std::memset(fileName, 0, sizeof fileName);
+  std::memcpy(fileName, name, std::strlen(name));
   return true;
 }
 
@@ -97,7 +119,7 @@ void ExitProgram() {
     RedrawAll();
     return;
   }
-  SaveCircuit("_BACKUP_.VTX");
+  SaveBackup();
   ShowPointer(false);
   SetDisplayMode(3);
   EndProgram();

@@ -25,8 +25,11 @@ void DrawButton(const DialogButton& b, bool pressed) {
 
 // A button acts only on a press that starts on it; while held it shows
 // pressed when the pointer is on it and released when not, and only a
-// release on it pushes its key. The state lives for one call, so a button
-// still held when the engine starts again counts as a new press.
+// release on it pushes its key. A mouse button or Shift already held when
+// the engine starts (the Shift of a capital letter, a drag the dialog cut
+// into, a button still held after an invalid key) is no press at all: it is
+// ignored until released, so it never answers a question the user has not
+// seen.
 void RunButtonDialog(int n, const DialogButton* buttons) {
   ShowPointer(false);
   for (int i = 0; i < n; ++i) DrawImage(buttons[i].x, buttons[i].y, *buttons[i].normalImage, false);
@@ -34,7 +37,7 @@ void RunButtonDialog(int n, const DialogButton* buttons) {
   SetPointerShape(artwork.arrowCursor, 0, 0);
   ShowPointer(true);
 
-  bool wasDown = false, inside = false;
+  bool wasDown = ButtonsDown(), inside = false;
   int pressed = -1;
   for (;;) {
     if (KeyWaiting()) return;

@@ -132,16 +132,23 @@ void DuplicateSelection() {
     Beep();
     return;
   }
-  SaveUndo();
+  // Copies that would bring the rows in use to MAX_OBJECTS are refused
+  // before anything moves: a duplication given up half-way would leave the
+  // box around originals no longer selected, and Delete would then delete
+  // nothing the user sees selected.
   const int count = circuit.count;
+  int selected = 0;
+  for (int i = 0; i < count; ++i)
+    if (circuit.rows[i].selected) ++selected;
+  if (count + selected >= MAX_OBJECTS) {
+    Beep();
+    return;
+  }
+  SaveUndo();
   int n = count;
   for (int i = 0; i < count; ++i) {
     CircuitObject& original = circuit.rows[i];
     if (!original.selected) continue;
-    if (n >= MAX_OBJECTS) {  // a full table: row n does not exist
-      Beep();
-      return;
-    }
     CircuitObject copy = original;
     copy.x = static_cast<int16_t>(copy.x + 4);
     copy.y = static_cast<int16_t>(copy.y + 4);
@@ -150,10 +157,6 @@ void DuplicateSelection() {
     duplicateSource[n] = static_cast<int16_t>(i);
     original.selected = FALSE_VALUE;
     ++n;
-    if (n >= MAX_OBJECTS) {
-      Beep();
-      return;
-    }
   }
   for (int c = count; c < n; ++c) {
     CircuitObject& copy = circuit.rows[c];

@@ -280,9 +280,27 @@ bool LineTakes(KeyCode key) {
   return key == '.' || dialog.lineLength < LINE_MAX_WITHOUT_DOT || LineHasDot();
 }
 
-// Runs the line editor until Enter or Esc; false for Esc.
-bool EditLine() {
+// Puts `text` into the field as if typed, but only when the field takes all
+// of it: a name cut short would name another file.
+void PrefillLine(const char* text) {
   dialog.lineLength = 0;
+  if (text == nullptr) return;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (!LineTakes(static_cast<uint8_t>(*c))) {
+      dialog.lineLength = 0;
+      return;
+    }
+    dialog.line[dialog.lineLength++] = *c;
+  }
+  ShowPointer(false);
+  for (int i = 0; i < dialog.lineLength; ++i) DrawChar(static_cast<uint8_t>(dialog.line[i]));
+  FlushPixels();
+  ShowPointer(true);
+}
+
+// Runs the line editor, on the line as it stands, until Enter or Esc; false
+// for Esc.
+bool EditLine() {
   for (;;) {
     const KeyCode key = WaitForKey();
     if (key == KEY_BACKSPACE || key == KEY_LEFT) {
@@ -307,7 +325,7 @@ bool EditLine() {
 
 }  // namespace
 
-void AskFileName(const char* title, char result[FILE_NAME_RESULT_MAX + 1]) {
+void AskFileName(const char* title, char result[FILE_NAME_RESULT_MAX + 1], const char* initial) {
   ListCircuitFiles();
   SortFileNames();
   DrawDialog(title);
@@ -315,8 +333,13 @@ void AskFileName(const char* title, char result[FILE_NAME_RESULT_MAX + 1]) {
   MoveTo(TEXT_X, TEXT_Y);
   SetTextColours(0, 15);
 
-  dialog.wasDown = dialog.closeArmed = dialog.closeInside = false;
+  dialog.closeArmed = dialog.closeInside = false;
+  // A mouse button or Shift held as the dialog opens (the Shift of Shift+S
+  // or of a capital answer) is not a press on the list: releasing it over a
+  // listed name must not choose that file.
+  dialog.wasDown = ButtonsDown();
   dialog.pressedItem = dialog.highlighted = dialog.chosen = -1;
+  PrefillLine(initial);
   const bool entered = EditLine();
 
   dialog.line[dialog.lineLength] = '\0';

@@ -7,7 +7,8 @@ namespace vtx {
 constexpr int FILE_NAME_RESULT_MAX = 32;
 
 // Fills `result` (FILE_NAME_RESULT_MAX + 1 bytes, NUL-terminated). A result
-// starting with '.' means cancelled.
-void AskFileName(const char* title, char result[FILE_NAME_RESULT_MAX + 1]);
+// starting with '.' means cancelled. The field starts with `initial` when it
+// can hold all of it, else empty.
+void AskFileName(const char* title, char result[FILE_NAME_RESULT_MAX + 1], const char* initial = nullptr);
 
 }  // namespace vtx

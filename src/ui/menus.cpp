@@ -162,9 +162,10 @@ const MenuDefinition MENUS[5] = {
     {26, 6, 13, 2, HELP_ITEMS, HELP_KEYS},
 };
 
-void RunMenus() {
+bool RunMenus() {
   pass.menuOpen = false;
   pass.litItem = -1;
+  bool anyOpen = false;
   for (;;) {
     RefreshViewItem();
     const bool buttons = ButtonsDown();
@@ -212,7 +213,8 @@ void RunMenus() {
     }
 
     menuBar.previousButtons = buttons ? TRUE_VALUE : FALSE_VALUE;
-    if (!pass.menuOpen) return;
+    anyOpen = anyOpen || pass.menuOpen;
+    if (!pass.menuOpen) return anyOpen;
   }
 }
 

@@ -34,7 +34,8 @@ void ResetMenus();
 
 extern const MenuDefinition MENUS[5];  // File, Edit, View, Parts, Help
 
-void RunMenus();
+// True when a menu was open: the pointer has moved on since the caller read it.
+bool RunMenus();
 int TrackMenu(const MenuDefinition& menu);
 void DrawPullDown(const MenuDefinition& menu);
 

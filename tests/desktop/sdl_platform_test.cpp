@@ -387,6 +387,24 @@ TEST_F(SdlPlatformTest, OpensAWindowTitledVoltarixAtAWholeScale) {
   EXPECT_FALSE(p.WindowOpen());
 }
 
+TEST_F(SdlPlatformTest, WindowOptionsSetTheWholeScaleAndFullScreen) {
+  for (bool full : {false, true}) {
+    platform = std::make_unique<SdlPlatform>();
+    platform->SetWindowOptions(2, full);
+    platform->SetDisplayMode(18);
+    window = platform->Window();
+    EXPECT_EQ(platform->Scale(), 2);  // more than the 1024x768 dummy display gives by itself
+    EXPECT_EQ(platform->FullScreen(), full);
+    if (!full) {
+      int w, h;
+      SDL_GetWindowSize(window, &w, &h);
+      EXPECT_EQ(w, 1280);
+      EXPECT_EQ(h, 960);
+    }
+    platform.reset();
+  }
+}
+
 TEST_F(SdlPlatformTest, EachKeyArrivesOnceWhetherItTypesTextOrNot) {
   Open();
   PushKey(SDL_SCANCODE_A, 'a', KMOD_NONE, "a");

@@ -67,10 +67,10 @@ crlf() { printf '%s\r\n' "$@"; }
 run 2 "$vtxtool"
 err_has "usage: vtxtool COMMAND"
 run 0 "$vtxtool" --help
-out_has "check FILE.VTX... EXPECTED.csv"
+out_has "check FILE|DIR... EXPECTED.csv"
 run 0 "$vtxtool" help trace
 out_has "usage: vtxtool trace FILE.VTX --ticks N"
-for command in render table trace check decode-print; do
+for command in render table trace check decode-print verilog; do
   run 0 "$vtxtool" "$command" --help
   out_has "usage: vtxtool $command"
   out_has "Exit status"
@@ -132,8 +132,14 @@ for file in "${!message[@]}"; do
   [ -e "$work/broken.png" ] && fail "render wrote a picture of $file"
   run 2 "$vtxtool" trace "$file" --ticks 3
   err_is "${message[$file]}"
-  run 2 "$vtxtool" check "$file" any.csv
-  out_is "ERROR ${message[$file]}"
+  # A student's unreadable file is a failed check (1), not the teacher's error.
+  run 1 "$vtxtool" check "$file" any.csv
+  if [ "$file" = folder.VTX ]; then
+    out_is "ERROR folder.VTX: no circuit files (*.vtx) in this folder (--recursive looks in its subfolders too)
+0 passed, 0 failed, 1 unreadable (1 file)"
+  else
+    out_is "ERROR ${message[$file]}"
+  fi
 done
 # Several problems: all listed by table, counted by check.
 crlf 3 "4	100	52	-1	-1	5" "17	140	52	0	-1	-1" "1	1	1	9	-1	0" >many.VTX
@@ -141,7 +147,7 @@ run 2 "$vtxtool" table many.VTX
 err_is "many.VTX:2: state 5 is neither true (-1) nor false (0)
 many.VTX:3: type 17 is not an object type (1 to 16)
 many.VTX:4: input A names object 9: an input holds -1 (unconnected) or an object number from 0 to 2"
-run 2 "$vtxtool" check many.VTX any.csv
+run 1 "$vtxtool" check many.VTX any.csv
 out_is "ERROR many.VTX:2: state 5 is neither true (-1) nor false (0) (+2 more)"
 # Seventeen buttons are too many for a table.
 {
@@ -149,7 +155,7 @@ out_is "ERROR many.VTX:2: state 5 is neither true (-1) nor false (0) (+2 more)"
   for i in $(seq 0 16); do crlf "4	$((i * 30))	100	-1	-1	0"; done
 } >buttons.VTX
 run 2 "$vtxtool" table buttons.VTX
-err_is "the circuit has 17 buttons; a truth table takes at most 16 (65536 rows)"
+err_is "buttons.VTX: the circuit has 17 buttons; a truth table takes at most 16 (65536 rows)"
 cd "$work" || exit 2
 
 # ------------------------------------------------------------------ render
@@ -165,6 +171,15 @@ size_is "$work/grid.png" 640x480
 cmp -s "$work/grid.png" "$work/HALFADD.png" && fail "--grid made no difference"
 run 0 "$vtxtool" render "$half" -o "$work/again.png"
 cmp -s "$work/again.png" "$work/HALFADD.png" || fail "two renders of one file differ"
+run 0 "$vtxtool" render "$half" -o "$work/safe.png" --palette safe
+cmp -s "$work/safe.png" "$work/HALFADD.png" && fail "--palette safe made no difference"
+run 0 "$vtxtool" render "$half" -o "$work/safe2.png" --palette=safe
+cmp -s "$work/safe.png" "$work/safe2.png" || fail "--palette safe and --palette=safe differ"
+run 0 "$vtxtool" render "$half" -o "$work/classic.png" --palette classic
+cmp -s "$work/classic.png" "$work/HALFADD.png" || fail "--palette classic is not the default"
+run 2 "$vtxtool" render "$half" -o "$work/x.png" --palette pink
+err_is "vtxtool render: --palette is classic or safe, not \"pink\"
+(vtxtool render --help shows how)"
 run 2 "$vtxtool" render "$half" -o "$work/no/such/folder.png"
 err_is "vtxtool render: cannot write $work/no/such/folder.png"
 # Without VOLTARIX.BMP beside it or in the current folder the tool says so,
@@ -309,6 +324,118 @@ run 2 "$vtxtool" check "$half" "$work/bad.csv"
 err_is "$work/bad.csv:3: Sum: \"2\" is not 0, 1 or x (any)"
 out_is ""
 
+# ------------------------------------------------------- grading a folder
+mkdir -p "$work/hand/B" "$work/hand/sub"
+cp "$half" "$work/hand/b.vtx"
+cp "$ex/class/ALICE.VTX" "$work/hand/A.VTX"
+cp "$ex/class/CHLOE.VTX" "$work/hand/my adder.Vtx"
+cp "$half" "$work/hand/B.vtx"
+cp "$ex/class/BORIS.VTX" "$work/hand/B/x.vtx"
+cp "$ex/class/DAVID.VTX" "$work/hand/sub/z.VTX"
+echo "not a circuit" >"$work/hand/notes.txt"
+cd "$work" || exit 2
+# Byte order of the names; .vtx in any case; subfolders only when asked.
+run 1 "$vtxtool" check hand --expect "$work/half.csv"
+out_is "PASS hand/A.VTX
+PASS hand/B.vtx
+PASS hand/b.vtx
+FAIL hand/my adder.Vtx: A=0 B=1: Carry is 1, expected 0 ($work/half.csv line 3)
+3 passed, 1 failed (4 files)"
+# A subfolder takes the place of "name/": B.vtx before B/x.vtx, as the paths sort.
+run 1 "$vtxtool" check hand/ "$work/half.csv" --recursive
+out_is "PASS hand/A.VTX
+PASS hand/B.vtx
+PASS hand/B/x.vtx
+PASS hand/b.vtx
+FAIL hand/my adder.Vtx: A=0 B=1: Carry is 1, expected 0 ($work/half.csv line 3)
+ERROR hand/sub/z.VTX:4: type 71 is not an object type (1 to 16) (+1 more)
+4 passed, 1 failed, 1 unreadable (6 files)"
+run 0 "$vtxtool" check hand/B --expect "$work/half.csv"
+out_is "PASS hand/B/x.vtx
+1 passed, 0 failed (1 file)"
+run 1 "$vtxtool" check hand/sub --expect "$work/half.csv"
+run 0 "$vtxtool" check hand/B --expect "$work/half.csv" --json
+out_is "{\"expected\": \"$work/half.csv\",
+ \"files\": [
+  {\"file\": \"hand/B/x.vtx\", \"verdict\": \"pass\"}
+ ],
+ \"totals\": {\"files\": 1, \"passed\": 1, \"failed\": 0, \"errors\": 0}}"
+run 1 "$vtxtool" check hand --recursive --json --expect "$work/half.csv"
+if command -v jq >/dev/null; then
+  [ "$(jq -c '[.files[].verdict] + [.totals.files, .totals.passed, .totals.failed, .totals.errors]' "$work/out")" = \
+    '["pass","pass","pass","pass","fail","error",6,4,1,1]' ] || fail "check --json: $(cat "$work/out")"
+  [ "$(jq -r '.files[4] | "\(.line) \(.difference)"' "$work/out")" = \
+    "3 A=0 B=1: Carry is 1, expected 0 ($work/half.csv line 3)" ] || fail "check --json fail entry"
+  [ "$(jq -r '.files[5].problems[1]' "$work/out")" = \
+    "hand/sub/z.VTX:6: input A names object 2 on line 4, which is not an object" ] || fail "check --json error entry"
+else
+  echo "jq not installed: the JSON document is not parsed" >&2
+fi
+# Names that JSON must escape come back as they are.
+mkdir "$work/odd"
+cp "$half" "$work/odd/"$'say "hi"\\\ttab.vtx'
+run 0 "$vtxtool" check "$work/odd" --expect "$work/half.csv" --json
+out_has '"file": "'"$work"'/odd/say \"hi\"\\\ttab.vtx"'
+if command -v jq >/dev/null; then
+  [ "$(jq -r '.files[0].file' "$work/out")" = "$work/odd/"$'say "hi"\\\ttab.vtx' ] || fail "JSON file name"
+fi
+run 1 "$vtxtool" check "$work/broken" --expect "$work/half.csv" --json
+out_has '"verdict": "error", "problems": ["'
+mkdir "$work/empty-class"
+run 1 "$vtxtool" check "$work/empty-class" --expect "$work/half.csv"
+out_has "ERROR $work/empty-class: no circuit files (*.vtx) in this folder"
+# A broken expected table is the teacher's: status 2, one message, nothing graded.
+printf 'A,B,Sum,Carry\n0,0,0,0\n0,1,1\n' >"$work/short.csv"
+for json in "" --json; do
+  run 2 "$vtxtool" check hand --recursive --expect "$work/short.csv" $json
+  out_is ""
+  err_is "$work/short.csv:3: 3 values, but the header on line 1 names 4 columns"
+done
+printf 'A,B,Sum\nx,0,1\n' >"$work/xin.csv"
+run 2 "$vtxtool" check hand --expect "$work/xin.csv"
+err_is "$work/xin.csv:2: input A must be 0 or 1, not x"
+# table NAME opens NAME.VTX whatever its case; names are otherwise as given.
+run 0 "$vtxtool" table hand/A --format csv
+out_has "A,B,Sum,Carry"
+run 0 "$vtxtool" table "hand/my adder" --format csv
+out_has "A,B,Sum,Carry"
+run 2 "$vtxtool" table "hand/myadder"
+err_is "hand/myadder: cannot read: No such file or directory"
+run 2 "$vtxtool" table "hand/my  adder.Vtx"
+err_is "hand/my  adder.Vtx: cannot read: No such file or directory"
+
+# ----------------------------------------------------------------- verilog
+run 0 "$vtxtool" verilog "$half"
+cp "$work/out" "$work/half-stdout.v"
+out_has "module HALFADD (
+  input wire A,"
+out_has "  assign xor_2 = A ^ B;"
+run 0 "$vtxtool" verilog "$half" -o "$work/half.v"
+out_is ""
+cmp -s "$work/half.v" "$work/half-stdout.v" || fail "verilog -o wrote something else than standard output"
+run 2 "$vtxtool" verilog "$half" -o "$work/no/such/folder.v"
+err_has "vtxtool verilog: cannot write $work/no/such/folder.v: "
+run 2 "$vtxtool" verilog "$half" --testbench -1
+err_has "--testbench needs a whole number from 0 to"
+crlf 2 "4	0	0	-1	-1	0" "3	40	0	1	-1	0" >"$work/self.VTX"
+run 2 "$vtxtool" verilog "$work/self.VTX" -o "$work/self.v"
+out_is ""
+err_is "$work/self.VTX: cannot export: a loop through gates, nodes or latches: object 1 (NOT, line 3) -> object 1: what it settles to depends on the order of evaluation"
+[ -e "$work/self.v" ] && fail "a refused circuit was written"
+if command -v iverilog >/dev/null; then
+  # The examples, an empty circuit and one of labels only (a module without ports).
+  for file in "$ex"/{HALFADD,COUNTER4,SHIFT4,LATCH}.VTX "$work/empty.VTX" "$work/labels.VTX"; do
+    [ -e "$file" ] || crlf 1 "16	100	79	0	0	26952" >"$file"
+    name=$(basename "$file" .VTX)
+    run 0 "$vtxtool" verilog "$file" --testbench 40 -o "$work/$name.v"
+    iverilog -g2005 -o "$work/$name.vvp" "$work/$name.v" || fail "iverilog refused $name.v"
+    diff <(vvp -n "$work/$name.vvp") <("$vtxtool" trace "$file" --ticks 40 --all --format csv 2>/dev/null) \
+      >/dev/null || fail "$name: iverilog and vtxtool trace differ"
+  done
+else
+  echo "iverilog not installed: the examples are not simulated" >&2
+fi
+
 # ------------------------------------------------------------ decode-print
 if [ -n "$headless" ] && [ -x "$headless" ]; then
   mkdir "$work/print"
@@ -344,7 +471,7 @@ done
 diff <(grep -v '^#' "$ex/class/halfadder.csv") <("$vtxtool" table "$half" --format csv) >/dev/null ||
   fail "halfadder.csv is not the model answer's table"
 
-# Every console example of docs/vtxtool.md, run from a copy of the top folder
+# Every console example of docs/vtxtool.md and of the README, run from a copy of the top folder
 # with build/vtxtool standing for the tool: each "$ " line is a command, the
 # lines up to the next command or the end of the block its exact output
 # (standard output and standard error together).
@@ -376,7 +503,7 @@ run_doc_command() {
   actual=${actual%status=*}
   actual=${actual%$'\n'}
   if [ "$actual" != "$expected" ]; then
-    fail "docs/vtxtool.md: \$ $command
+    fail "$guide: \$ $command
 --- expected
 $expected
 --- got
@@ -385,6 +512,7 @@ $actual"
   command=""
   expected=""
 }
+for guide in docs/vtxtool.md README.md; do
 while IFS= read -r line; do
   if [ "$in_block" = 0 ]; then
     [ "$line" = '```console' ] && in_block=1 && blocks=$((blocks + 1))
@@ -399,8 +527,9 @@ while IFS= read -r line; do
   else
     expected+=${expected:+$'\n'}$line
   fi
-done <"$src/docs/vtxtool.md"
-[ "$blocks" -ge 5 ] || fail "docs/vtxtool.md: only $blocks console examples found"
+done <"$src/$guide"
+done
+[ "$blocks" -ge 12 ] || fail "only $blocks console examples found in docs/vtxtool.md and README.md"
 for picture in halfadd.png counter.png chloe.png; do
   size=$(png_size "$work/doc/$picture")
   [ "$size" != "not a PNG" ] || fail "the guide's example did not draw $picture"

@@ -10,6 +10,7 @@ namespace vtx::tool {
 namespace {
 const char* const HELP =
     "usage: vtxtool render FILE.VTX -o OUT.png [--grid] [--scale N]\n"
+    "                      [--palette classic|safe]\n"
     "\n"
     "Draws the screen as the program shows it right after loading FILE.VTX: the\n"
     "circuit evaluated, true wires green and false ones red, the top bar with the\n"
@@ -18,6 +19,8 @@ const char* const HELP =
     "  -o OUT.png   the picture to write (640 x 480 pixels times the scale)\n"
     "  --grid       with the grid of dots (as after the View menu's Grid)\n"
     "  --scale N    each screen pixel as N x N pixels, 1 to 8 (default 1)\n"
+    "  --palette P  classic (default) or safe: sky blue true, orange false\n"
+    "               and false wires dashed, as the program's --palette=safe\n"
     "\n"
     "The pictures and colours come from VOLTARIX.BMP, looked up as the program\n"
     "does: in the current folder, beside vtxtool, then in the installed data.\n"
@@ -26,7 +29,7 @@ const char* const HELP =
 }  // namespace
 
 int RenderCommand(const std::vector<std::string>& args) {
-  Options options("render", {{"-o", true}, {"--output", true}, {"--grid", false}, {"--scale", true}}, args);
+  Options options("render", {{"-o", true}, {"--output", true}, {"--grid", false}, {"--scale", true}, {"--palette", true}}, args);
   if (options.Help()) {
     std::fputs(HELP, stdout);
     return STATUS_OK;
@@ -37,6 +40,7 @@ int RenderCommand(const std::vector<std::string>& args) {
   if (output.empty()) options.Usage("no picture to write (-o OUT.png)");
   const int scale = static_cast<int>(options.Number("--scale", 1, 1, 8));
 
+  UsePaletteOption(options);
   OpenCircuit(options.Positionals()[0], {.artwork = true, .grid = options.Has("--grid")});
   ScreenView view = screen.view;
   view.pointerVisible = false;

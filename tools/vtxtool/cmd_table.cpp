@@ -45,7 +45,12 @@ int TableCommand(const std::vector<std::string>& args) {
   }
   const std::string& path = options.Positionals()[0];
   OpenCircuit(path);
-  const TruthTable table = BuildTruthTable(FindSignals());
+  TruthTable table;
+  try {
+    table = BuildTruthTable(FindSignals());
+  } catch (const Failure& f) {
+    throw Failure{f.status, path + ": " + f.message};
+  }
   if (table.inputs.empty() && table.outputs.empty()) {
     std::fprintf(stderr, "vtxtool table: %s has no BUTTON and no TERMINAL: there is no table\n", path.c_str());
     return STATUS_OK;

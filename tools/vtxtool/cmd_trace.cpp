@@ -10,6 +10,7 @@ namespace {
 const char* const HELP =
     "usage: vtxtool trace FILE.VTX --ticks N [--all] [--final] [--png OUT.png]\n"
     "                     [--format text|csv|markdown] [--scale N]\n"
+    "                     [--palette classic|safe]\n"
     "\n"
     "Runs the clocks: each tick toggles every CLOCK once and settles the circuit,\n"
     "as the program does when a clock period runs out (so a rising edge comes\n"
@@ -21,6 +22,7 @@ const char* const HELP =
     "  --final      print only the header and the state after the last tick\n"
     "  --png FILE   also draw a timing diagram (at most the first 512 ticks)\n"
     "  --scale N    the diagram's pixels as N x N (1 to 8; default 2)\n"
+    "  --palette P  the diagram's colours: classic (default) or safe\n"
     "  --format F   text (default), csv (the form vtxtool check reads) or markdown\n"
     "\n"
     "Signals are named as in vtxtool table; clocks like buttons (CLK1 ...),\n"
@@ -37,7 +39,7 @@ std::string BaseName(const std::string& path) {
 int TraceCommand(const std::vector<std::string>& args) {
   Options options("trace",
                   {{"--ticks", true}, {"--all", false}, {"--final", false}, {"--png", true}, {"--scale", true},
-                   {"--format", true}},
+                   {"--format", true}, {"--palette", true}},
                   args);
   if (options.Help()) {
     std::fputs(HELP, stdout);
@@ -51,6 +53,8 @@ int TraceCommand(const std::vector<std::string>& args) {
   const std::string png = options.Value("--png");
   if (options.Has("--png") && png.empty()) options.Usage("--png needs a file name");
   if (options.Has("--scale") && png.empty()) options.Usage("--scale is for the diagram (--png OUT.png)");
+  if (options.Has("--palette") && png.empty()) options.Usage("--palette is for the diagram (--png OUT.png)");
+  UsePaletteOption(options);
   Format format;
   try {
     format = ParseFormat(options.Value("--format", "text"));

@@ -65,7 +65,7 @@ std::string Where(const ExpectedTable& expected, int line) {
   return "(" + expected.path + " line " + std::to_string(line) + ")";
 }
 
-std::string CompareTruthTable(const ExpectedTable& expected) {
+std::string CompareTruthTable(const ExpectedTable& expected, int* line) {
   const CircuitSignals signals = FindSignals();
   // Which expected column is which input or output of the circuit.
   std::vector<int> inputOf(expected.columns.size(), -1), outputOf(expected.columns.size(), -1);
@@ -88,8 +88,8 @@ std::string CompareTruthTable(const ExpectedTable& expected) {
   for (const ExpectedTable::Row& row : expected.rows)
     for (size_t c = 0; c < expected.columns.size(); ++c)
       if (inputOf[c] >= 0 && row.values[c] < 0)
-        throw Failure{STATUS_BAD_INPUT, expected.path + ":" + std::to_string(row.line) + ": input " +
-                                            expected.columns[c] + " must be 0 or 1, not x"};
+        throw ExpectedTableFailure{{STATUS_BAD_INPUT, expected.path + ":" + std::to_string(row.line) + ": input " +
+                                                          expected.columns[c] + " must be 0 or 1, not x"}};
 
   const TruthTable table = BuildTruthTable(signals);
   const size_t n = table.inputs.size();
@@ -107,6 +107,7 @@ std::string CompareTruthTable(const ExpectedTable& expected) {
                      " is " + std::to_string(value) + ", expected " + std::to_string(row.values[c]);
     }
     if (differences.empty()) continue;
+    *line = row.line;
     std::string inputs;
     for (size_t k = 0; k < n; ++k)
       inputs += (k ? " " : "") + table.inputs[k].name + "=" + std::to_string(got[k]);
@@ -115,7 +116,7 @@ std::string CompareTruthTable(const ExpectedTable& expected) {
   return "";
 }
 
-std::string CompareTrace(const ExpectedTable& expected) {
+std::string CompareTrace(const ExpectedTable& expected, int* line) {
   const CircuitSignals found = FindSignals();
   const std::vector<Signal> signals = TraceSignals(found, true);
   std::vector<size_t> signalOf(expected.columns.size());
@@ -139,7 +140,10 @@ std::string CompareTrace(const ExpectedTable& expected) {
                       signals[signalOf[c]].name + " is " + std::to_string(values[signalOf[c]]) + ", expected " +
                       std::to_string(row.values[c]);
       }
-      if (!difference.empty()) difference += " " + Where(expected, row.line);
+      if (!difference.empty()) {
+        difference += " " + Where(expected, row.line);
+        *line = row.line;
+      }
     }
     return difference.empty() && next != byTick.end();
   });
@@ -221,8 +225,11 @@ ExpectedTable ParseExpected(const std::string& text, const std::string& path) {
   return table;
 }
 
-std::string CompareWithCircuit(const ExpectedTable& expected) {
-  return expected.trace ? CompareTrace(expected) : CompareTruthTable(expected);
+std::string CompareWithCircuit(const ExpectedTable& expected, int* line) {
+  int ignored = 0;
+  if (!line) line = &ignored;
+  *line = 0;
+  return expected.trace ? CompareTrace(expected, line) : CompareTruthTable(expected, line);
 }
 
 }  // namespace vtx::tool

@@ -16,11 +16,13 @@ const char* const USAGE =
     "  render FILE.VTX -o OUT.png       the screen as the program shows the circuit\n"
     "  table FILE.VTX                   its truth table (buttons in, terminals out)\n"
     "  trace FILE.VTX --ticks N         its terminals as the clocks run\n"
-    "  check FILE.VTX... EXPECTED.csv   compare circuits with an expected table\n"
+    "  check FILE|DIR... EXPECTED.csv   grade circuits against an expected table\n"
     "  decode-print JOB -o OUT.png      a print job back into its picture\n"
+    "  verilog FILE.VTX [-o OUT.v]      the circuit as a Verilog module (--testbench N)\n"
     "\n"
-    "vtxtool COMMAND --help tells more. Exit status: 0 done, 1 a check failed,\n"
-    "2 bad usage or a file that cannot be read.\n";
+    "vtxtool COMMAND --help tells more. Exit status: 0 done, 1 a check failed\n"
+    "(or a graded circuit cannot be read), 2 bad usage, a broken expected table,\n"
+    "a circuit that cannot be exported, or a file that cannot be read.\n";
 
 struct Command {
   const char* name;
@@ -30,7 +32,7 @@ struct Command {
 const Command COMMANDS[] = {
     {"render", vtx::tool::RenderCommand}, {"table", vtx::tool::TableCommand},
     {"trace", vtx::tool::TraceCommand},   {"check", vtx::tool::CheckCommand},
-    {"decode-print", vtx::tool::DecodePrintCommand},
+    {"decode-print", vtx::tool::DecodePrintCommand}, {"verilog", vtx::tool::VerilogCommand},
 };
 
 }  // namespace

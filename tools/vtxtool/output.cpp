@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "display/palette.h"
 #include "vtxtool.h"
 
 namespace vtx::tool {
@@ -15,8 +16,6 @@ Format ParseFormat(const std::string& word) {
   throw Failure{STATUS_BAD_INPUT, "unknown format \"" + word + "\": text, csv or markdown"};
 }
 
-namespace {
-
 std::string CsvField(const std::string& text) {
   bool quote = text.find_first_of(",;\"\t") != std::string::npos || text.empty() || text.front() == ' ' ||
                text.back() == ' ' || text.front() == '#';
@@ -25,6 +24,8 @@ std::string CsvField(const std::string& text) {
   for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
 }
+
+namespace {
 
 std::string MarkdownCell(const std::string& text) {
   std::string out;
@@ -137,6 +138,13 @@ long long Options::Number(const std::string& name, long long fallback, long long
 
 void Options::Usage(const std::string& why) const {
   throw Failure{STATUS_BAD_INPUT, "vtxtool " + command + ": " + why + "\n(vtxtool " + command + " --help shows how)"};
+}
+
+void UsePaletteOption(const Options& options) {
+  Palette palette = Palette::CLASSIC;
+  const std::string name = options.Value("--palette", "classic");
+  if (!ParsePaletteName(name, palette)) options.Usage("--palette is classic or safe, not \"" + name + "\"");
+  SetPalette(palette);
 }
 
 }  // namespace vtx::tool

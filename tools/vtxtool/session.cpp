@@ -72,12 +72,20 @@ std::string ReadDescriptor(int fd, const std::string& path) {
   }
 }
 
-int OpenForReading(const std::string& path) {
-  // Names match without regard to case, as they do in the program.
+int OpenForReading(const std::string& path, bool circuit) {
+  // Names match without regard to case, as they do in the program, and are
+  // otherwise taken as given: no blank removed, nothing cut.
   char resolved[PATH_MAX];
   ResolveFileName(path.c_str(), resolved, sizeof resolved);
   int fd = open(resolved, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure{STATUS_BAD_INPUT, path + ": cannot read: " + std::strerror(errno)};
+  const int error = errno;
+  const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  if (fd < 0 && error == ENOENT && circuit && !base.empty() && base.find('.') == std::string::npos) {
+    // A circuit named without its extension, as the program accepts it.
+    ResolveFileName((path + ".VTX").c_str(), resolved, sizeof resolved);
+    fd = open(resolved, O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) throw Failure{STATUS_BAD_INPUT, path + ": cannot read: " + std::strerror(error)};
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
@@ -99,12 +107,12 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path) {
-  Descriptor file{OpenForReading(path)};
+  Descriptor file{OpenForReading(path, false)};
   return ReadDescriptor(file.fd, path);
 }
 
 void OpenCircuit(const std::string& path, const OpenOptions& options) {
-  Descriptor file{OpenForReading(path)};
+  Descriptor file{OpenForReading(path, true)};
   const std::string bytes = ReadDescriptor(file.fd, path);
   std::vector<CircuitProblem> problems = CheckCircuitText(bytes);
   if (!problems.empty()) {

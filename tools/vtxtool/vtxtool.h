@@ -106,6 +106,9 @@ enum class Format { TEXT, CSV, MARKDOWN };
 // "text", "csv" or "markdown"; Failure (2) otherwise.
 Format ParseFormat(const std::string& word);
 
+// One CSV field, quoted only when it must be.
+std::string CsvField(const std::string& text);
+
 // Writes a table line by line. Text aligns the columns and draws a bar
 // between the first `divider` columns and the rest (0: none); CSV quotes a
 // name only when it must; Markdown writes a pipe table.
@@ -145,11 +148,15 @@ struct ExpectedTable {
 // "PATH:LINE: message" when it cannot be read.
 ExpectedTable ParseExpected(const std::string& text, const std::string& path);
 
+// The expected table is at fault, not the circuit compared with it.
+struct ExpectedTableFailure : Failure {};
+
 // Compares the loaded circuit with `expected` (its truth table, or its trace
 // up to the last tick named). Empty when they agree, else the first
-// difference in words. Failure (2) when the expected table cannot apply to
-// any circuit (an input given as x).
-std::string CompareWithCircuit(const ExpectedTable& expected);
+// difference in words, and in *line the expected table's line that differs
+// (0 when no row is to blame, as for a missing signal). ExpectedTableFailure
+// when the expected table cannot apply to any circuit (an input given as x).
+std::string CompareWithCircuit(const ExpectedTable& expected, int* line = nullptr);
 
 // --------------------------------------------------------- timing_diagram.cpp
 
@@ -171,6 +178,19 @@ constexpr int MAX_DIAGRAM_TICKS = 512;  // ticks drawn; a longer trace is cut
 // 10 and 15: background, true, false, paper) and the program's font.
 Picture DrawTimingDiagram(const TraceRecording& recording);
 
+// ---------------------------------------------------------------- verilog.cpp
+
+// Why the loaded circuit cannot be exported exactly: one line per problem,
+// naming the objects; empty when it can.
+std::vector<std::string> ExportProblems();
+
+// The loaded circuit as a Verilog-2005 module named after `moduleBase`
+// (made a legal identifier), with a testbench that runs `ticks` clock
+// toggles and prints what vtxtool trace --all --format csv prints. `source`
+// is the file's name for the comments. Call only when ExportProblems() is
+// empty.
+std::string WriteVerilog(const std::string& moduleBase, const std::string& source, bool testbench, uint64_t ticks);
+
 // ------------------------------------------------------------------ cmd_*.cpp
 
 int RenderCommand(const std::vector<std::string>& args);
@@ -178,6 +198,7 @@ int TableCommand(const std::vector<std::string>& args);
 int TraceCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);
 int DecodePrintCommand(const std::vector<std::string>& args);
+int VerilogCommand(const std::vector<std::string>& args);
 
 // ------------------------------------------------------------------ output.cpp
 
@@ -205,5 +226,9 @@ class Options {
   std::vector<std::string> positionals;
   bool help = false;
 };
+
+// Sets the palette from the --palette option of a command that draws
+// pictures (classic when absent); a bad name is a usage error.
+void UsePaletteOption(const Options& options);
 
 }  // namespace vtx::tool
