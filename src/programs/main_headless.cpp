@@ -1,19 +1,13 @@
 // voltarix-headless: the program driven by the input script named in
 // VOLTARIX_SCRIPT, for tests and batch use.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "platform/headless.h"
-#include "platform/services.h"
 #include "shell/options.h"
 #include "shell/startup.h"
-
-namespace {
-void OnTerminationSignal(int) { vtx::RequestTermination(); }
-}  // namespace
 
 int main(int argc, char** argv) {
   // The window options are accepted and have nothing to act on here.
@@ -35,10 +29,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::signal(SIGTERM, OnTerminationSignal);
-  std::signal(SIGHUP, OnTerminationSignal);
-  // Ctrl+C in the terminal that started the program: keep the work too.
-  std::signal(SIGINT, OnTerminationSignal);
+  vtx::CatchTerminationSignals();
   vtx::HeadlessPlatform platform(std::move(script));
   try {
     return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform);

@@ -127,4 +127,14 @@ int RunProgram(int argc, char** argv, Platform& platform) {
   return 0;  // not reached: the main loop never returns
 }
 
+namespace {
+void OnTerminationSignal(int) { RequestTermination(); }
+}  // namespace
+
+void CatchTerminationSignals() {
+  std::signal(SIGTERM, OnTerminationSignal);
+  std::signal(SIGHUP, OnTerminationSignal);
+  std::signal(SIGINT, OnTerminationSignal);
+}
+
 }  // namespace vtx

@@ -24,6 +24,10 @@ std::string ChooseStartFile(int count, char* const* args);
 // Runs the whole program on `platform` and returns its exit status.
 int RunProgram(int argc, char** argv, Platform& platform);
 
+// Logging out, a kill, or Ctrl+C in the terminal that started the program
+// (SIGTERM, SIGHUP, SIGINT): the next poll saves the backup and ends the
+// program, so the work is kept.
+void CatchTerminationSignals();
 // Writes the backup and ends the program (the termination-signal path).
 void SaveBackupAndEnd();
 
