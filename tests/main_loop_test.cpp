@@ -1,13 +1,16 @@
 // End-to-end scenarios: the whole program on input scripts.
 #include <unistd.h>
 
+#include <cstring>
+
+#include "display/drawing.h"
 #include "display/screen.h"
 #include "io/circuit_file.h"
 #include "model/circuit.h"
-#include "test_support.h"
-#include "platform/services.h"
-#include "display/drawing.h"
 #include "model/logic.h"
+#include "platform/services.h"
+#include "shell/program.h"
+#include "test_support.h"
 #include "ui/menus.h"
 
 namespace vtx::test {
@@ -226,6 +229,50 @@ TEST_F(MainLoopTest, StartUpPlacesThePointerAndLimitsItsRange) {
   s.Call([] { EXPECT_EQ(PointerX(), 638); });
   s.Key(KEY_ESC);
   EXPECT_EQ(RunProgramOn(s).status, 0);
+  EXPECT_STREQ(fileName, ".VTX");
+}
+
+}  // namespace
+}  // namespace vtx::test
+
+namespace vtx::test {
+namespace {
+
+// Deleting a row renumbers the ones after it; a drag in progress then ends,
+// rather than going on with whatever row now has the dragged one's number.
+TEST_F(MainLoopTest, ADragEndsWhenAKeyRenumbersTheRows) {
+  WriteFileBytes("R.VTX",
+                 "3\r\n1\t100\t100\t-1\t-1\t-1\r\n1\t200\t100\t-1\t-1\t-1\r\n1\t300\t100\t-1\t-1\t-1\r\n");
+  Script s;
+  s.Move(90, 90).Down().Move(132, 128).Up().Wait(4);  // selects row 0
+  s.Call([] { ASSERT_TRUE(circuit.rows[0].selected); });
+  s.Move(210, 105).Down().Wait(4);  // drags row 1
+  s.Key(KEY_DELETE).Wait(4);        // deletes row 0: rows 1 and 2 become 0 and 1
+  s.Move(250, 149).Wait(4).Up().Wait(4);
+  s.Call([] {
+    ASSERT_EQ(circuit.count, 2);
+    EXPECT_EQ(circuit.rows[0].x, 200) << "the dragged gate stays where the delete found it";
+    EXPECT_EQ(circuit.rows[1].x, 300) << "the gate now numbered as the dragged one never moved";
+    EXPECT_EQ(circuit.rows[1].y, 100);
+  });
+  s.Key(KEY_ESC).Key('n');
+  EXPECT_EQ(RunProgramOn(s, {"R.VTX"}).status, 0);
+}
+
+// Every unit's state goes back to its start: tests run one program after
+// another in one process.
+TEST_F(MainLoopTest, ResetProgramStatePutsEveryOwnersStateBack) {
+  drawing.gridOn = TRUE_VALUE;
+  SetLitTitle(7);
+  menuBar.previousButtons = TRUE_VALUE;
+  SetClockPeriod(81);
+  std::strcpy(fileName, "X.VTX");
+  ResetProgramState();
+  EXPECT_EQ(drawing.gridOn, FALSE_VALUE);
+  EXPECT_EQ(LitTitle(), -1);
+  EXPECT_EQ(menuBar.previousButtons, FALSE_VALUE);
+  EXPECT_EQ(clocks.clockPeriod, START_CLOCK_PERIOD);
+  EXPECT_EQ(clocks.clockCountdown, START_CLOCK_PERIOD);
   EXPECT_STREQ(fileName, ".VTX");
 }
 
