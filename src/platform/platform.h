@@ -14,6 +14,11 @@
 
 namespace vtx {
 
+// The code Ctrl with a letter gives (letter 0 for A): 1 to 26, as on a PC.
+// Shift changes none of them but one: Ctrl+Shift+Z is redo, as Ctrl+Y (25),
+// as in every editor.
+constexpr int ControlLetterCode(int letter, bool shift) { return shift && letter == 'z' - 'a' ? 25 : letter + 1; }
+
 // What the platform shows: filled in by the display and the services, read by
 // the platform whenever it presents. `version` grows whenever anything visible
 // changes (the shown page's pixels, the page flip, the colours, the pointer's

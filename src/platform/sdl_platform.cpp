@@ -145,7 +145,7 @@ KeyPress TranslateKeyDown(int scancode, int keycode, unsigned modifiers) {
     int letter = keycode >= 'a' && keycode <= 'z' ? keycode - 'a'
                : scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z ? scancode - SDL_SCANCODE_A
                : -1;
-    if (letter >= 0) return {letter + 1, true};
+    if (letter >= 0) return {ControlLetterCode(letter, (modifiers & KMOD_SHIFT) != 0), true};
     return {-ScanOrUnknown(scancode), true};
   }
   if (alt && !ctrl) {

@@ -250,7 +250,7 @@ WebKeyPress TranslateWebKey(std::string_view code, std::string_view key, unsigne
     if (char32_t c = SingleCharacter(key); c >= 'a' && c <= 'z') letter = static_cast<int>(c - 'a');
     else if (c >= 'A' && c <= 'Z') letter = static_cast<int>(c - 'A');
     else letter = LetterOfCode(code);
-    if (letter >= 0) return {letter + 1, true};
+    if (letter >= 0) return {ControlLetterCode(letter, (modifiers & WEB_SHIFT) != 0), true};
     return {-ScanOrUnknown(code), true};
   }
   if (alt && !ctrl) {

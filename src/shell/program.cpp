@@ -5,6 +5,7 @@
 #include "io/circuit_file.h"
 #include "io/printing.h"
 #include "model/circuit.h"
+#include "model/undo.h"
 #include "shell/main_loop.h"
 #include "shell/services.h"
 #include "shell/shared_state.h"
@@ -26,6 +27,7 @@ void ResetProgramState() {
   ResetScreen();
   ResetText();
   ResetFileName();
+  ResetHistory();
   ResetSharedState();
   ResetMainLoop();
   ResetPrinting();
