@@ -104,7 +104,6 @@ bool StepHistory(int by) {
   version = VersionAt(to);
   for (int i = version.count; i < MAX_OBJECTS; ++i) version.rows[i] = circuit.rows[i];
   ExchangeWithCircuit(version);
-  Evaluate();
   return true;
 }
 

@@ -46,8 +46,8 @@ void ResetHistory();
 // states, file name), so stepping back to it later gives what was last seen.
 void RecordHistory();
 // Moves `by` versions back (negative) or forward and restores that version
-// like Undo does (ExchangeWithCircuit), then evaluates. False, with nothing
-// changed, when there is no version there.
+// as Undo does (ExchangeWithCircuit); the caller evaluates, as after Undo.
+// False, with nothing changed, when there is no version there.
 bool StepHistory(int by);
 // Versions held, and how many of them lie behind the present one.
 int HistoryLength();

@@ -32,6 +32,7 @@ void StepThroughHistory(int by) {
     Beep();
     return;
   }
+  Evaluate();
   RedrawAll();
 }
 
