@@ -38,6 +38,7 @@ struct History {
   int present;  // the present version, counted from the oldest
 };
 History history;
+static_assert(sizeof(History) < 1024 * 1024, "the history must stay under a megabyte");
 
 UndoSnapshot& VersionAt(int position) { return history.versions[(history.oldest + position) % RING_SIZE]; }
 }  // namespace
@@ -96,18 +97,14 @@ bool StepHistory(int by) {
   const int to = history.present + by;
   if (to < 0 || to >= history.length) return false;
   history.present = to;
-  // A copy, since the exchange hands the circuit to the version it is given:
-  // the history keeps the version as it was recorded.
-  // Rows past the version's count were never recorded; the circuit keeps
-  // its own there.
+  // A copy, since the exchange hands the circuit to the version it is given
+  // and the history keeps the version as it was recorded. Rows past the
+  // version's count were never recorded: the circuit keeps its own there.
   static UndoSnapshot version;
   version = VersionAt(to);
   for (int i = version.count; i < MAX_OBJECTS; ++i) version.rows[i] = circuit.rows[i];
   ExchangeWithCircuit(version);
   return true;
 }
-
-int HistoryLength() { return history.length; }
-int HistoryPosition() { return history.present; }
 
 }  // namespace vtx

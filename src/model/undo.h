@@ -30,7 +30,6 @@ void RememberSavedTable(const char* name);
 // buttons change them without making anything unsaved), so they do not count.
 bool MatchesSavedTable();
 
-
 // Versions the history can step back over; the ring holds one more, the
 // present version. A version is one fixed table, so the history's memory
 // is bounded (about 720 kB).
@@ -49,8 +48,5 @@ void RecordHistory();
 // as Undo does (ExchangeWithCircuit); the caller evaluates, as after Undo.
 // False, with nothing changed, when there is no version there.
 bool StepHistory(int by);
-// Versions held, and how many of them lie behind the present one.
-int HistoryLength();
-int HistoryPosition();
 
 }  // namespace vtx
