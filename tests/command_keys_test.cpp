@@ -103,6 +103,12 @@ TEST_F(CommandKeysTest, SaveAsOffersTheWholeNameOrNone) {
       {fits + ".VTX", fits + ".VTX"},
       {tooLong + ".VTX", "Z.VTX"},
       {".VTX", "Z.VTX"},
+      // Offered whole when Enter would not add back the same ending.
+      {"lab.abc", "lab.abcZ"},
+      {"v1.2.vtx", "v1.2.vtxZ"},
+      // Names the save would shorten are not offered.
+      {"a,b.VTX", "Z.VTX"},
+      {" lead.VTX", "Z.VTX"},
   };
   for (const auto& c : cases) {
     Script s;

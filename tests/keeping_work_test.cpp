@@ -72,8 +72,10 @@ TEST_F(KeepingWorkTest, EscDuringADragThenReleaseOverNoDiscardsNothing) {
   WriteFileBytes("W.VTX", kOne);
   bool stillRunning = false;
   Script s;
-  s.Move(110, 108).Down().Move(150, 150).Wait(4);  // dragging the gate: modified
-  s.Key(KEY_ESC).Wait(4).Move(NO_X, BUTTON_Y).Wait(4).Up().Wait(8);
+  // Dragging the gate (so the circuit is modified) to where No will show;
+  // Esc there, then the release.
+  s.Move(110, 108).Down().Move(150, 150).Move(NO_X, BUTTON_Y).Wait(4);
+  s.Key(KEY_ESC).Wait(4).Up().Wait(8);
   s.Key(KEY_ESC).Wait(4);  // the question is still open: cancel it
   s.Call([&] { stillRunning = circuit.modified == TRUE_VALUE; });
   s.Key(KEY_ESC).Key('y').Wait(4).Key(KEY_ENTER).Wait(4);  // save over W.VTX this time

@@ -1,5 +1,7 @@
 #include "ui/command_keys.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "display/drawing.h"
@@ -114,12 +116,27 @@ bool ConfirmSaveChanges() {
   }
 }
 
-// The field offers the current name whole, up to its full stop, so Enter
-// saves over the file being worked on; the saved file then becomes the
-// current one. False when cancelled or when the save failed.
+namespace {
+// What Save As offers, so that Enter saves over the file being worked on:
+// the current name up to its full stop when Enter adds back just the ".VTX"
+// it ends with, else the whole name (Enter would turn "lab.abc" into
+// "lab.VTX", and leaves "v1.2" without the ".vtx" of "v1.2.vtx": other
+// files). Nothing when saving the name would shorten it: a comma ends a
+// name, and leading blanks are dropped.
+void OfferedName(char out[FILE_NAME_SIZE + 1]) {
+  std::memset(out, 0, FILE_NAME_SIZE + 1);
+  if (fileName[0] == '.' || fileName[0] == ' ' || std::strchr(fileName, ',') != nullptr) return;
+  std::strcpy(out, fileName);
+  char* dot = std::strchr(out, '.');
+  if (dot != nullptr && strcasecmp(dot, ".VTX") == 0) *dot = '\0';
+}
+}  // namespace
+
+// The saved file then becomes the current one. False when cancelled or when
+// the save failed.
 bool SaveAs() {
-  char current[FILE_NAME_SIZE + 1] = {};
-  for (int i = 0; i < FILE_NAME_SIZE && fileName[i] != '.' && fileName[i] != '\0'; ++i) current[i] = fileName[i];
+  char current[FILE_NAME_SIZE + 1];
+  OfferedName(current);
   char name[FILE_NAME_RESULT_MAX + 1];
   AskFileName("Save Circuit As", name, current);
   if (name[0] == '.') return false;

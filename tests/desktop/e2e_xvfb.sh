@@ -9,7 +9,8 @@
 # the backup file and the exit status. All of that twice: presenting the way
 # the program chooses on a display without a graphics processor (the window
 # surface), and through the renderer. Then: SIGTERM saves the backup, and
-# without a display the program ends with a message.
+# without a display the program ends with a message. Last, Shift held as
+# Save As opens and released over a listed name chooses no file.
 #
 #   e2e_xvfb.sh VOLTARIX VOLTARIX_HEADLESS VOLTARIX.BMP
 #
@@ -306,5 +307,53 @@ APP_PID=
 printf '1\r\n1\t96\t40\t-1\t-1\t-1\r\n' | cmp -s - "$SCRATCH/term/_BACKUP_.VTX" ||
   fail "after SIGTERM the backup is: $(od -c "$SCRATCH/term/_BACKUP_.VTX" 2>&1 | head)"
 echo "ok: SIGTERM writes the backup and ends with status 0"
+
+# ---- Shift held over a listed name as Save As opens chooses nothing --------
+# Shift+S with the pointer resting where the file dialog lists VICTIM.VTX:
+# Shift counts as a mouse button, but one already held when the dialog opens
+# is no press, so releasing it there must not choose (and overwrite) VICTIM.
+mkdir -p "$SCRATCH/shift"
+cp "$BMP" "$SCRATCH/shift/"
+printf '1\r\n4\t300\t300\t-1\t-1\t0\r\n' >"$SCRATCH/shift/VICTIM.VTX"
+cp "$SCRATCH/shift/VICTIM.VTX" "$SCRATCH/victim.orig"
+TRACE="$SCRATCH/trace3.txt"
+TRACE_POS=0
+: >"$TRACE"
+(cd "$SCRATCH/shift" && VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") >"$SCRATCH/shift.out" 2>"$SCRATCH/shift.err" &
+APP_PID=$!
+wait_line "$TRACE" '^frame ' 30
+WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
+xdotool windowfocus --sync "$WID"
+settle "$TRACE"
+geometry
+PX=-1 PY=-1
+move 301 301         # (the X pointer may still rest where the last run left it)
+key a 97
+move 80 65           # where the dialog will list its first name, VICTIM
+xdotool keydown shift
+wait_line "$TRACE" '^buttons 1$'
+settle "$TRACE"
+# The dialog's cursor blinks, so the trace never falls quiet while it is
+# open: wait for the program's own lines and a few frames instead of settle.
+xdotool key s        # with Shift held: S, and Save As opens with Shift held
+wait_line "$TRACE" '^key 83$'
+for _ in 1 2 3; do wait_line "$TRACE" '^frame '; done
+xdotool keyup shift
+wait_line "$TRACE" '^buttons 0$'
+for _ in 1 2 3; do wait_line "$TRACE" '^frame '; done
+xdotool type MINE
+wait_line "$TRACE" '^key 69$'
+xdotool key Return
+wait_line "$TRACE" '^key 13$'
+settle "$TRACE"
+xdotool key Escape   # saved: the program ends without a question
+wait_exit "$APP_PID" 15
+[ "$EXIT_STATUS" -eq 0 ] || fail "Shift over a listed name: exit status $EXIT_STATUS"
+APP_PID=
+cmp -s "$SCRATCH/shift/VICTIM.VTX" "$SCRATCH/victim.orig" ||
+  fail "releasing Shift over VICTIM.VTX overwrote it: $(od -c "$SCRATCH/shift/VICTIM.VTX" | head -n3)"
+printf '1\r\n1\t296\t292\t-1\t-1\t-1\r\n' | cmp -s - "$SCRATCH/shift/MINE.VTX" ||
+  fail "the typed name did not get the circuit: $(od -c "$SCRATCH/shift/MINE.VTX" 2>&1 | head -n3)"
+echo "ok: Shift held as Save As opens, released over a listed name: that file is kept, the typed one saved"
 
 echo "desktop end-to-end: all passed"

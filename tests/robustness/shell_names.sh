@@ -16,16 +16,16 @@ circuit=$'1\r\n12\t200\t100\t-1\t-1\t-1\r\n'
 empty=$'0\r\n'
 
 check() {  # expected backup, file to create or "", arguments...
-  local want=$1 file=$2
+  local want=$1 file=$2 backup=${BACKUP:-_BACKUP_.VTX}
   shift 2
-  rm -f _BACKUP_.VTX
+  rm -f "$backup"
   [ -n "$file" ] && printf '%s' "$circuit" >"$file"
   local status=0
   VOLTARIX_SCRIPT=script.txt "$program" "$@" >/dev/null 2>stderr.txt || status=$?
   [ "$status" = 0 ] || fail "[$*]: exit status $status"
   [ ! -e PWNED ] || fail "[$*]: a command was run"
   printf '%s' "$want" >want.vtx
-  cmp -s want.vtx _BACKUP_.VTX || fail "[$*]: _BACKUP_.VTX is $(od -c _BACKUP_.VTX | head -3)"
+  cmp -s want.vtx "$backup" || fail "[$*]: $backup is $(od -c "$backup" | head -3)"
   [ -z "$file" ] || rm -f -- "$file"
 }
 
@@ -40,7 +40,9 @@ check "$circuit" 'star*.VTX' 'star*'
 check "$circuit" '~.VTX' '~'
 check "$circuit" '-rf.VTX' '-rf'
 mkdir sub
-check "$circuit" 'sub/x.VTX' 'sub/x'
+# A file in another folder: the program works there, and backs up there.
+BACKUP=sub/_BACKUP_.VTX check "$circuit" 'sub/x.VTX' 'sub/x'
+rm -f sub/_BACKUP_.VTX sub/_BACKUP_.BAK
 # A name starting with a full stop ("..", "../x") loads nothing.
 check "$empty" '' '../x'
 check "$empty" '' '..'
@@ -49,6 +51,6 @@ printf '%s' "$circuit" >a.VTX
 check "$empty" '' '*'
 check "$empty" '' '?.VTX'
 rm a.VTX
-leftover=$(ls -A | grep -v -x -e script.txt -e stderr.txt -e want.vtx -e _BACKUP_.VTX -e sub)
+leftover=$(ls -A | grep -v -x -e script.txt -e stderr.txt -e want.vtx -e _BACKUP_.VTX -e _BACKUP_.BAK -e sub)
 [ -z "$leftover" ] || fail "files left behind: $leftover"
 echo ok
