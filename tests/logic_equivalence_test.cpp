@@ -93,9 +93,12 @@ TEST_F(LogicEquivalenceTest, RandomCircuitsStimuliAndFeedbackMatchTheReference) 
 // are the edits that change the table under it. Each is made to the circuit
 // with the program's own operations, the result copied to the reference's
 // table, and then both evaluate.
-enum Edit { REWIRE, INVERT, DEMORGAN, ADD, DELETE, TAKE_UNDO, UNDO, RELOAD, RESTART, EDIT_COUNT };
+enum Edit {
+  REWIRE, INVERT, DEMORGAN, ADD, DELETE, TAKE_UNDO, UNDO, RELOAD, RESTART, HISTORY_BACK, HISTORY_FORWARD, EDIT_COUNT
+};
 const char* const kEditNames[EDIT_COUNT] = {"rewire", "invert", "DeMorgan", "add", "delete",
-                                            "take an undo snapshot", "undo", "reload", "restart"};
+                                            "take an undo snapshot", "undo", "reload", "restart",
+                                            "step back", "step forward"};
 
 void SelectSome(std::mt19937& rng) {
   std::uniform_int_distribution<int> coin(0, 2);
@@ -109,6 +112,8 @@ int16_t SomeSource(std::mt19937& rng) {
   int r = std::uniform_int_distribution<int>(-1, circuit.count - 1)(rng);
   return r >= 0 && circuit.rows[r].type == LABEL ? -1 : static_cast<int16_t>(r);
 }
+
+int historySteps = 0;  // steps through the history that restored a version
 
 void MakeEdit(Edit edit, std::mt19937& rng) {
   const int row = circuit.count > 0 ? std::uniform_int_distribution<int>(0, circuit.count - 1)(rng) : -1;
@@ -150,6 +155,10 @@ void MakeEdit(Edit edit, std::mt19937& rng) {
     case RESTART:  // as the main loop starts: every previous state true
       for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
       break;
+    // Through the history, as Ctrl+Z and Ctrl+Y do, before their evaluation;
+    // one, two or three steps at once, so that versions far apart meet.
+    case HISTORY_BACK: historySteps += StepHistory(-std::uniform_int_distribution<int>(1, 3)(rng)); break;
+    case HISTORY_FORWARD: historySteps += StepHistory(std::uniform_int_distribution<int>(1, 3)(rng)); break;
     case EDIT_COUNT: break;
   }
 }
@@ -163,8 +172,9 @@ TEST_F(LogicEquivalenceTest, StructureChangedBetweenEvaluationsMatchesTheReferen
     Generate(rng, count, std::uniform_int_distribution<int>(0, 40)(rng));
     SaveUndo();
     Evaluate();
+    ResetHistory();
     expected = circuit;
-    for (int step = 0; step < 16; ++step) {
+    for (int step = 0; step < 24; ++step) {
       const Edit edit = static_cast<Edit>(std::uniform_int_distribution<int>(0, EDIT_COUNT - 1)(rng));
       MakeEdit(edit, rng);
       // The reference starts from the very table the edit left.
@@ -186,8 +196,10 @@ TEST_F(LogicEquivalenceTest, StructureChangedBetweenEvaluationsMatchesTheReferen
         ASSERT_TRUE(SameColumns(circuit, expected, where))
             << "trial " << trial << " step " << step << " tick after " << kEditNames[edit] << ", " << where;
       }
+      RecordHistory();  // as the main loop does when a command ends
     }
   }
+  EXPECT_GT(historySteps, 200);  // the history was walked, not only stepped against its ends
 }
 
 TEST_F(LogicEquivalenceTest, OscillatorsWithLongPeriodsMatchTheReference) {

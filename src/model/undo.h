@@ -1,6 +1,10 @@
 // One-level undo: the circuit before the last editing action. Undo exchanges
 // circuit and snapshot, so a second Undo is a redo.
 //
+// Beside it, a history of the circuit's versions for stepping back and
+// forward many steps. It never touches the undo snapshot, so the one-level
+// swap works exactly as it does without it.
+//
 // The table as last loaded or saved is kept too, so that whichever version
 // comes back, `modified` says whether it differs from what is on disk, and
 // the file name that went with the version comes back with it.
@@ -25,5 +29,24 @@ void RememberSavedTable(const char* name);
 // Logic states other than label text are not the user's edits (clocks and
 // buttons change them without making anything unsaved), so they do not count.
 bool MatchesSavedTable();
+
+// Versions the history can step back over; the ring holds one more, the
+// present version. A version is one fixed table, so the history's memory
+// is bounded (about 720 kB).
+constexpr int HISTORY_STEPS = 100;
+
+// Makes the present circuit the only version: nothing to step over.
+void ResetHistory();
+// Called when a command or gesture has finished. A circuit that differs from
+// the present version (rows, places, connections, button states, label
+// text) becomes a new version, and the versions ahead of the present one are
+// dropped; when the ring is full the oldest goes. Otherwise the present
+// version takes the circuit as it is now (its selection, clock and memory
+// states, file name), so stepping back to it later gives what was last seen.
+void RecordHistory();
+// Moves `by` versions back (negative) or forward and restores that version
+// as Undo does (ExchangeWithCircuit); the caller evaluates, as after Undo.
+// False, with nothing changed, when there is no version there.
+bool StepHistory(int by);
 
 }  // namespace vtx

@@ -146,6 +146,9 @@ int CommandKeyCode(int usage, char32_t layoutChar, unsigned modifiers) {
                : layoutChar >= 'A' && layoutChar <= 'Z'   ? static_cast<int>(layoutChar - 'A')
                : usage >= hid::A && usage <= hid::Z       ? usage - hid::A
                                                           : -1;
+    // Ctrl gives 1 to 26, as on a PC; Shift changes none of them but one:
+    // Ctrl+Shift+Z is redo, as Ctrl+Y, as in every editor.
+    if (letter == 'z' - 'a' && (modifiers & KEYMOD_SHIFT)) return KEY_CTRL_Y;
     if (letter >= 0) return letter + 1;
     return -ScanOrUnknown(usage);
   }

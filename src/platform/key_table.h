@@ -17,7 +17,8 @@ using KeyCode = int16_t;
 
 // Key codes the program compares against.
 constexpr KeyCode KEY_ENTER = 13, KEY_ESC = 27, KEY_BACKSPACE = 8, KEY_CTRL_C = 3,
-                  KEY_CTRL_V = 22, KEY_CTRL_X = 24, KEY_F1 = -59, KEY_F2 = -60,
+                  KEY_CTRL_S = 19, KEY_CTRL_V = 22, KEY_CTRL_X = 24, KEY_CTRL_Y = 25, KEY_CTRL_Z = 26,
+                  KEY_F1 = -59, KEY_F2 = -60,
                   KEY_UP = -72, KEY_LEFT = -75, KEY_RIGHT = -77, KEY_DOWN = -80,
                   KEY_INSERT = -82, KEY_DELETE = -83;
 

@@ -227,6 +227,7 @@ void EndSelectionBox() {
 }
 
 void ReleasedButton() {
+  const bool gestureEnded = loop.buttonWasDown;
   loop.buttonWasDown = false;
   loop.draggedObject = -1;
   loop.movingSelection = false;
@@ -240,6 +241,8 @@ void ReleasedButton() {
     FlushPixels();
     ShowPointer(true);
   }
+  // A gesture is a step of the history; the clocks below are not.
+  if (gestureEnded) RecordHistory();
   if (CountClockPass()) RedrawAll();
 }
 
@@ -275,6 +278,7 @@ void StartMainLoop() {
   RedrawAll();
   ShowPointer(true);
   SaveUndo();
+  ResetHistory();
   SetTerminationHandler(SaveBackupAndEnd);
 }
 
@@ -291,7 +295,10 @@ void MainLoopPass() {
       py = PointerY();
     }
   }
-  if (KeyWaiting()) HandleKey();
+  if (KeyWaiting()) {
+    HandleKey();
+    RecordHistory();  // every command is a step of the history when it changed the circuit
+  }
   EndGesturesIfRenumbered();
   if (ButtonsDown()) {
     if (!loop.buttonWasDown) NewPress(px, py);

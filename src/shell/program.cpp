@@ -6,6 +6,7 @@
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "platform/services.h"
+#include "model/undo.h"
 #include "shell/main_loop.h"
 #include "ui/menus.h"
 #include "ui/printing.h"
@@ -21,6 +22,7 @@ void ResetProgramState() {
   ResetFileName();
   ResetDrawing();
   ResetMenus();
+  ResetHistory();
   ResetMainLoop();
   ResetPrinting();
 }

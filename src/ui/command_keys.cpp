@@ -23,6 +23,33 @@ void SetClockRate(int digit) {
   SetClockPeriod(static_cast<int16_t>(digit * digit));
   if (TickClocks()) RedrawAll();
 }
+
+// Back (-1) or forward (+1) through the history of the circuit's versions.
+void StepThroughHistory(int by) {
+  RecordHistory();  // a gesture still held is the present version
+  if (!StepHistory(by)) {
+    Beep();
+    return;
+  }
+  AnnounceRenumbering();
+  Evaluate();
+  RedrawAll();
+}
+
+// Saves under the current name without asking; with no current name, or
+// one the file system would be handed in another form (cut short or at a
+// comma), it asks as Save As does, so nothing is written under a name the
+// user did not see.
+void QuickSave() {
+  char clean[PLATFORM_NAME_MAX + 1];
+  CleanFileName(fileName, clean);
+  if (fileName[0] == '.' || std::strcmp(clean, fileName) != 0) {
+    SaveAs();
+    RedrawAll();
+    return;
+  }
+  SaveCircuit(fileName);  // a failure beeps and leaves `modified` set
+}
 }  // namespace
 
 void HandleKey() {
@@ -66,6 +93,9 @@ void HandleKey() {
       SwapUndo();
       RedrawAll();
       break;
+    case KEY_CTRL_Z: StepThroughHistory(-1); break;
+    case KEY_CTRL_Y: StepThroughHistory(+1); break;
+    case KEY_CTRL_S: QuickSave(); break;
     case KEY_ESC: case KEY_CTRL_C: ExitProgram(); break;
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9':

@@ -9,8 +9,9 @@
 # the backup file and the exit status. All of that twice: presenting the way
 # the program chooses on a display without a graphics processor (the window
 # surface), and through the renderer. Then: SIGTERM saves the backup, and
-# without a display the program ends with a message. Last, Shift held as
-# Save As opens and released over a listed name chooses no file.
+# without a display the program ends with a message. Last, Ctrl+Z and
+# Ctrl+Shift+Z step back and forward, and Shift held as Save As opens and
+# released over a listed name chooses no file.
 #
 #   e2e_xvfb.sh VOLTARIX VOLTARIX_HEADLESS VOLTARIX.BMP
 #
@@ -335,6 +336,18 @@ geometry
 PX=-1 PY=-1
 move 301 301         # (the X pointer may still rest where the last run left it)
 key a 97
+# The history: Ctrl+Z takes the gate away, and Ctrl+Shift+Z, which arrives as
+# Ctrl+Y, brings it back (the file saved below has it).
+"$IMPORT" -depth 8 -window "$WID" "$SCRATCH/history0.ppm"
+key ctrl+z 26
+"$IMPORT" -depth 8 -window "$WID" "$SCRATCH/history1.ppm"
+key ctrl+shift+z 25
+"$IMPORT" -depth 8 -window "$WID" "$SCRATCH/history2.ppm"
+[ "$("$COMPARE" -metric AE "$SCRATCH/history0.ppm" "$SCRATCH/history1.ppm" null: 2>&1 || true)" != 0 ] ||
+  fail "Ctrl+Z left the picture as it was"
+DIFFERENT=$("$COMPARE" -metric AE "$SCRATCH/history0.ppm" "$SCRATCH/history2.ppm" null: 2>&1 || true)
+[ "$DIFFERENT" = 0 ] || fail "after Ctrl+Z, Ctrl+Shift+Z the picture differs in $DIFFERENT pixels"
+echo "ok: Ctrl+Z takes the gate away, Ctrl+Shift+Z brings it back"
 move 80 65           # where the dialog will list its first name, VICTIM
 xdotool keydown shift
 wait_line "$TRACE" '^buttons 1$'

@@ -289,6 +289,8 @@ async function run() {
       ['Enter', 'Enter', 0, 13, true], ['NumpadEnter', 'Enter', 0, 13, true],
       ['Escape', 'Escape', 0, 27, true], ['Backspace', 'Backspace', 0, 8, true],
       ['KeyC', 'c', C, 3, true], ['KeyV', 'v', C, 22, true], ['KeyX', 'X', C | S, 24, true],
+      ['KeyZ', 'z', C, 26, true], ['KeyY', 'y', C, 25, true], ['KeyZ', 'Z', C | S, 25, true],
+      ['KeyS', 's', C, 19, true],                         // the program saves, the browser does not
       ['KeyA', '\u0444', C, 1, true],                     // a Russian layout: the key's place decides
       ['F1', 'F1', 0, -59, true], ['F2', 'F2', 0, -60, true], ['F10', 'F10', 0, -68, true],
       ['F1', 'F1', S, -84, true], ['F1', 'F1', C, -94, true], ['F1', 'F1', A, -104, true],
