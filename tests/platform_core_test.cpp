@@ -40,6 +40,8 @@ TEST(KeyTable, BrowserKeysGiveTheDesktopsCodes) {
       {"NumpadDecimal", "Delete", 0, -83, true}, {"NumpadAdd", "+", 0, 43, true},
       {"Digit1", "1", A, -120, true}, {"Digit0", "0", A, -129, true}, {"KeyQ", "q", A, -16, true},
       {"KeyC", "c", C | S, 3, true}, {"Digit1", "1", C, -2, true},
+      {"KeyS", "s", C, 19, true}, {"KeyY", "y", C, 25, true},  // quick save, redo
+      {"KeyZ", "z", C, 26, true}, {"KeyZ", "Z", C | S, 25, true},  // undo; with Shift, redo as Ctrl+Y
       {"Digit2", "\u00e9", 0, 130, true},  // a French layout's e acute: code page 437's 130
       {"KeyE", "\u20ac", 0, 0, true},      // the euro sign has no code page 437 code
       {"KeyE", "\u20ac", C | A, 0, true},  // AltGr as Ctrl+Alt types it (nothing, here)
