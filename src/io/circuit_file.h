@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace vtx {
 
@@ -24,6 +25,8 @@ void WriteNumber(std::FILE* f, int16_t value);
 void LoadCircuit(const char* name);
 bool InsertCircuit(const char* name);
 void SaveCircuit(const char* name);
+// The bytes SaveCircuit writes for the circuit as it is now.
+std::string CircuitFileText();
 
 // The name as handed to the file system: leading blanks skipped, ended at the
 // first NUL, CR or comma or after 78 characters.

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/circuit_file.h"
 #include "io/print_decode.h"
 #include "model/circuit.h"
 #include "platform/web_platform.h"
@@ -46,8 +47,21 @@ EMSCRIPTEN_KEEPALIVE int vtx_web_translate_key(const char* code, const char* key
   return press.code * 2 + (press.handled ? 1 : 0);
 }
 
-// The circuit has changes not saved (the page asks before it is closed).
+// The circuit has changes not saved (the page asks before it is closed, and
+// marks the title).
 EMSCRIPTEN_KEEPALIVE int vtx_web_modified() { return vtx::circuit.modified != vtx::FALSE_VALUE ? 1 : 0; }
+
+// The current circuit's file name, starting with '.' when it has none.
+EMSCRIPTEN_KEEPALIVE const char* vtx_web_file_name() { return vtx::fileName; }
+
+// The circuit as it is now, as the bytes of its file (the page's share
+// links); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vtx_web_circuit_text(int* length) {
+  static std::string text;
+  text = vtx::CircuitFileText();
+  if (length) *length = static_cast<int>(text.size());
+  return text.data();
+}
 
 }  // extern "C"
 

@@ -30,13 +30,6 @@ EM_JS(void, vtx_js_trace, (const char* line, int retrace), {
 });
 EM_JS(void, vtx_js_retrace, (int retrace), { Module.voltarix.retraces = retrace; });
 EM_JS(void, vtx_js_toggle_full_screen, (), { Module.voltarix.toggleFullScreen(); });
-// The canvas's place on the page, for pointer positions from anywhere on it.
-EM_JS(void, vtx_js_screen_position, (int clientX, int clientY, int* out), {
-  var p = Module.voltarix.screenPosition(clientX, clientY);
-  HEAP32[out >> 2] = p[0];
-  HEAP32[(out >> 2) + 1] = p[1];
-});
-
 namespace vtx {
 
 namespace {
@@ -187,35 +180,9 @@ EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void* data) {
   return EM_FALSE;
 }
 
-void MoveToClient(WebPlatform* p, const EmscriptenMouseEvent* e, bool anywhere) {
-  int at[2];
-  vtx_js_screen_position(static_cast<int>(e->clientX), static_cast<int>(e->clientY), at);
-  // Away from the picture the pointer is the page's, unless a drag took it there.
-  if (!anywhere && (at[0] < 0 || at[0] >= W || at[1] < 0 || at[1] >= H)) return;
-  p->MovedTo(at[0], at[1]);
-}
-
-// Presses count on the picture only; movements and releases anywhere on the
-// page, so that a drag leaving the picture still moves and ends.
-EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* data) {
-  auto* p = static_cast<WebPlatform*>(data);
-  MoveToClient(p, e, true);
-  p->MouseButton(e->button, true);
-  return EM_TRUE;  // no text selection or dragging of the picture
-}
-
-EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void* data) {
-  auto* p = static_cast<WebPlatform*>(data);
-  MoveToClient(p, e, p->MouseHeld());
-  p->MouseButton(e->button, false);
-  return EM_FALSE;
-}
-
-EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void* data) {
-  auto* p = static_cast<WebPlatform*>(data);
-  MoveToClient(p, e, p->MouseHeld());
-  return EM_FALSE;
-}
+// The program's machine, for the entry points the page calls (its pointer
+// events: the mouse, a pen and the first finger on a touch screen alike).
+WebPlatform* activePlatform = nullptr;
 
 EM_BOOL OnScreenBlur(int, const EmscriptenFocusEvent*, void* data) {
   static_cast<WebPlatform*>(data)->KeyboardLost();
@@ -229,6 +196,15 @@ EM_BOOL OnWindowBlur(int, const EmscriptenFocusEvent*, void* data) {
 
 }  // namespace
 
+ScreenPixel ScreenPixelAt(double offsetX, double offsetY, double shownWidth, double shownHeight) {
+  if (!(shownWidth > 0) || !(shownHeight > 0)) return {};
+  const double fx = std::floor(offsetX * W / shownWidth), fy = std::floor(offsetY * H / shownHeight);
+  ScreenPixel p;
+  p.x = static_cast<int>(std::clamp(fx, -1.0 * W, 2.0 * W));
+  p.y = static_cast<int>(std::clamp(fy, -1.0 * H, 2.0 * H));
+  p.inside = p.x >= 0 && p.x < W && p.y >= 0 && p.y < H;
+  return p;
+}
 
 WebKeyPress TranslateWebKey(std::string_view code, std::string_view key, unsigned modifiers) {
   // Cmd/Meta combinations are the browser's and the system's.
@@ -274,20 +250,17 @@ WebPlatform::WebPlatform()
   emscripten_set_keydown_callback(SCREEN_TARGET, this, EM_TRUE, OnKeyDown);
   emscripten_set_keyup_callback(SCREEN_TARGET, this, EM_TRUE, OnKeyUp);
   emscripten_set_blur_callback(SCREEN_TARGET, this, EM_TRUE, OnScreenBlur);
-  emscripten_set_mousedown_callback(SCREEN_TARGET, this, EM_TRUE, OnMouseDown);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouseUp);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouseMove);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnWindowBlur);
+  activePlatform = this;
+  awakeSinceMs = epochMs;
 }
 
 WebPlatform::~WebPlatform() {
   emscripten_set_keydown_callback(SCREEN_TARGET, nullptr, EM_TRUE, nullptr);
   emscripten_set_keyup_callback(SCREEN_TARGET, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(SCREEN_TARGET, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousedown_callback(SCREEN_TARGET, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  if (activePlatform == this) activePlatform = nullptr;
 }
 
 void WebPlatform::SetDisplayMode(int mode) {
@@ -409,11 +382,15 @@ double WebPlatform::RetraceStartMs(int64_t index) const {
 }
 
 void WebPlatform::WaitRetrace() {
-  const int64_t next = RetraceIndex(emscripten_get_now()) + 1;
+  const double asleepFromMs = emscripten_get_now();
+  busyMs += asleepFromMs - awakeSinceMs;
+  ++retraceWaits;
+  const int64_t next = RetraceIndex(asleepFromMs) + 1;
   const double start = RetraceStartMs(next);
   // A timer may fire a little early or late; only the clock decides.
   for (double now = emscripten_get_now(); now < start; now = emscripten_get_now())
     emscripten_sleep(static_cast<unsigned>(std::ceil(start - now)));
+  awakeSinceMs = emscripten_get_now();
   pollsSinceRetrace = 0;
   if (tracing) vtx_js_retrace(static_cast<int>(next));
   PresentIfDue();
@@ -481,3 +458,29 @@ void WebPlatform::Trace(const char* format, ...) {
 }
 
 }  // namespace vtx
+
+extern "C" {
+
+// The pointer moved to a point of the picture (see ScreenPixelAt). Away
+// from the picture the pointer is the page's, unless a drag took it there.
+EMSCRIPTEN_KEEPALIVE void vtx_web_pointer_moved(double offsetX, double offsetY, double shownWidth,
+                                                double shownHeight) {
+  vtx::WebPlatform* p = vtx::activePlatform;
+  if (!p) return;
+  const vtx::ScreenPixel at = vtx::ScreenPixelAt(offsetX, offsetY, shownWidth, shownHeight);
+  if (at.inside || p->MouseHeld()) p->MovedTo(at.x, at.y);
+}
+
+// A button went down or up: 0 left (or a finger), 2 right.
+EMSCRIPTEN_KEEPALIVE void vtx_web_pointer_button(int button, int down) {
+  if (vtx::activePlatform) vtx::activePlatform->MouseButton(button, down != 0);
+}
+
+// Milliseconds the program has worked, not slept, and the retraces it has
+// waited for (the page's measurements).
+EMSCRIPTEN_KEEPALIVE double vtx_web_busy_ms() { return vtx::activePlatform ? vtx::activePlatform->BusyMs() : 0; }
+EMSCRIPTEN_KEEPALIVE int vtx_web_retrace_waits() {
+  return vtx::activePlatform ? static_cast<int>(vtx::activePlatform->RetraceWaits()) : 0;
+}
+
+}  // extern "C"

@@ -44,6 +44,18 @@ struct WebKeyPress {
 };
 WebKeyPress TranslateWebKey(std::string_view code, std::string_view key, unsigned modifiers);
 
+// The screen pixel under a point of the picture as the page shows it: the
+// point's offset from the picture's top left corner and the picture's shown
+// size, in the same unit (CSS pixels, fractions included, so that a picture
+// shown smaller than 640x480 still reaches every pixel). Outside the picture
+// the position runs on past its edges (the program clamps), so a drag can
+// leave it; `inside` tells whether the point is on the picture.
+struct ScreenPixel {
+  int x = 0, y = 0;
+  bool inside = false;
+};
+ScreenPixel ScreenPixelAt(double offsetX, double offsetY, double shownWidth, double shownHeight);
+
 class WebPlatform : public Platform {
  public:
   WebPlatform();
@@ -82,6 +94,10 @@ class WebPlatform : public Platform {
   void EverythingLost();
 
   uint32_t FramesShown() const { return frames; }
+  // Time the program spent working (not sleeping for a retrace) and the
+  // retraces it waited for, for the page's measurements.
+  double BusyMs() const { return busyMs; }
+  uint32_t RetraceWaits() const { return retraceWaits; }
 
  private:
   void QueueKey(int code);
@@ -124,6 +140,9 @@ class WebPlatform : public Platform {
   double epochMs = 0;
   int64_t folderLookedAt = -1;  // retrace of the last look at the folder
   bool tracing = false;
+  double awakeSinceMs = 0;  // when the last wait for a retrace ended
+  double busyMs = 0;
+  uint32_t retraceWaits = 0;
 };
 
 }  // namespace vtx
