@@ -244,7 +244,7 @@ async function run() {
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--autoplay-policy=no-user-gesture-required'],
-    viewport: { width: 1400, height: 1100 },
+    viewport: { width: 1312, height: 1100 },
     deviceScaleFactor: 1,
     acceptDownloads: true,
   });
@@ -256,16 +256,13 @@ async function run() {
     await page.goto(URL_BASE + '?trace');
     await started();
     const scale = await page.locator('#screen').getAttribute('data-scale');
-    check(scale === '2', `scale ${scale}, not 2 in a 1400x1100 window`);
+    check(scale === '2', `scale ${scale}, not 2 in a 1312x1100 window (1280 pixels of room)`);
     check(box.width === 1280 && box.height === 960, `the picture is ${box.width}x${box.height} on the page`);
     check(await page.evaluate(() => document.activeElement && document.activeElement.id === 'screen'),
       'the picture does not have the keyboard at the start');
     // What the screen shows is exactly the canvas, each pixel a 2x2 square.
     const shot = await screenshotPixels();
-    const canvas = await page.evaluate(() => {
-      const c = document.getElementById('screen');
-      return Array.from(c.getContext('2d').getImageData(0, 0, 640, 480).data);
-    });
+    const canvas = await page.evaluate(() => Array.from(Module.voltarix.pixels()));
     let different = 0;
     for (let y = 0; y < 960; y++) {
       for (let x = 0; x < 1280; x++) {
@@ -358,13 +355,16 @@ async function run() {
     check(beep.last.sounded, 'the beep was not played (no running audio context)');
   });
 
-  await step('Alt+Enter shows the picture full screen at a whole scale, and back', async () => {
+  await step('Alt+Enter shows the picture full screen at the largest size, and back', async () => {
     await giveKeyboard();
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage',
       null, { timeout: WAIT_MS });
-    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width % 640 === 0,
-      null, { timeout: WAIT_MS });
+    // The largest picture the screen holds (a multiple of 4 pixels wide, so the height is whole).
+    await page.waitForFunction(() => {
+      const w = document.getElementById('screen').getBoundingClientRect().width;
+      return w === Math.floor(Math.min(window.innerWidth, window.innerHeight * 4 / 3) / 4) * 4;
+    }, null, { timeout: WAIT_MS });
     const lines = await page.evaluate(() => Module.voltarix.traceLines.filter((l) => l.startsWith('key')).length);
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: WAIT_MS });
@@ -488,7 +488,7 @@ async function run() {
     const empty = await screenshotPixels();
     check(!isRed(empty.at(190, 120)) && !isGreen(empty.at(190, 120)), 'the new program shows a wire');
     await key('l', 108);
-    await click(80, 66);    // the first listed name: the only circuit, "Webtest"
+    await click(80, 114);   // the fifth listed name: "Webtest", after the four examples
     await wireIs('red');
   });
 
