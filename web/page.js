@@ -619,11 +619,17 @@
 
   // ---- Working offline: the service worker keeps the page's files ----------------
   const offline = $('offline');
-  if (!('serviceWorker' in navigator) || !window.isSecureContext) {
-    offline.textContent = 'Offline use needs this page on https (or on localhost): here it works while online.';
-    if (!embedded && window.location.protocol === 'http:') notice(offline.textContent);
+  let workers = null;
+  try {
+    // A sandboxed frame without its own origin may not even look.
+    if (window.isSecureContext) workers = navigator.serviceWorker || null;
+  } catch (e) { /* none */ }
+  if (!workers) {
+    offline.textContent = window.isSecureContext ? 'This browser cannot keep Voltarix for offline use here.'
+      : 'Offline use needs this page on https (or on localhost): here it works while online.';
+    if (!embedded && !window.isSecureContext) notice(offline.textContent);
   } else {
-    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(function (registration) {
+    workers.register('sw.js', { updateViaCache: 'none' }).then(function (registration) {
       offline.textContent = 'Voltarix works offline in this browser after this first visit.';
       Module.serviceWorker = registration;
     }, function (err) {

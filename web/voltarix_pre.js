@@ -377,10 +377,10 @@
       Module._free(lengthAt);
     }
   };
-  // Time the program has spent working rather than sleeping, and the
-  // retraces it waited for (a main-loop pass waits for two).
+  // Time the program has spent working rather than sleeping (of it, showing
+  // frames), and the retraces it waited for (a main-loop pass waits for two).
   v.busy = function () {
-    return { ms: Module._vtx_web_busy_ms(), retraces: Module._vtx_web_retrace_waits() };
+    return { ms: Module._vtx_web_busy_ms(), presentMs: Module._vtx_web_present_ms(), retraces: Module._vtx_web_retrace_waits() };
   };
 
   v.programEnded = function (status) {

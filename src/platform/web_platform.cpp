@@ -281,7 +281,9 @@ void WebPlatform::Poll() {
   // without waiting for a retrace sleeps a moment on each poll past the
   // first few: the browser then delivers input, paints, and no core spins.
   if (++pollsSinceRetrace <= QUIET_POLLS) return;
+  busyMs += emscripten_get_now() - awakeSinceMs;
   emscripten_sleep(1);
+  awakeSinceMs = emscripten_get_now();
   if (tracing) vtx_js_retrace(static_cast<int>(RetraceIndex(emscripten_get_now())));
   PresentIfDue();
   LookAtFolderIfDue();
@@ -409,6 +411,7 @@ void WebPlatform::PresentIfDue() {
 }
 
 void WebPlatform::Present() {
+  const double startMs = emscripten_get_now();
   ComposeFrame(*view, x, y, rgb.data());
   // Some loops draw the same thing again on every pass (a text cursor in
   // place); a picture equal to the one shown is not sent to the canvas again.
@@ -425,6 +428,7 @@ void WebPlatform::Present() {
     rgba[i * 4 + 2] = static_cast<uint8_t>(rgb[i]);
   }
   vtx_js_present(rgba.data(), W, H);
+  presentMs += emscripten_get_now() - startMs;
   ++frames;
   Trace("frame %u version %u", frames, presentedVersion);
 }
@@ -476,9 +480,12 @@ EMSCRIPTEN_KEEPALIVE void vtx_web_pointer_button(int button, int down) {
   if (vtx::activePlatform) vtx::activePlatform->MouseButton(button, down != 0);
 }
 
-// Milliseconds the program has worked, not slept, and the retraces it has
-// waited for (the page's measurements).
+// Milliseconds the program has worked, not slept, of them those spent
+// showing frames, and the retraces it has waited for (the page's measurements).
 EMSCRIPTEN_KEEPALIVE double vtx_web_busy_ms() { return vtx::activePlatform ? vtx::activePlatform->BusyMs() : 0; }
+EMSCRIPTEN_KEEPALIVE double vtx_web_present_ms() {
+  return vtx::activePlatform ? vtx::activePlatform->PresentMs() : 0;
+}
 EMSCRIPTEN_KEEPALIVE int vtx_web_retrace_waits() {
   return vtx::activePlatform ? static_cast<int>(vtx::activePlatform->RetraceWaits()) : 0;
 }

@@ -1,5 +1,5 @@
 // The browser machine: the 640x480 screen drawn into a <canvas> (the page
-// scales it by a whole number of device pixels), the program's own pointer
+// shows it at any size, kept sharp), the program's own pointer
 // drawn over it, keys turned into KeyCodes exactly as on the desktop, a
 // steady 60 Hz retrace clock and the beep through Web Audio.
 //
@@ -94,9 +94,11 @@ class WebPlatform : public Platform {
   void EverythingLost();
 
   uint32_t FramesShown() const { return frames; }
-  // Time the program spent working (not sleeping for a retrace) and the
-  // retraces it waited for, for the page's measurements.
+  // Time the program spent working (not sleeping for a retrace), of it the
+  // time spent showing frames, and the retraces it waited for, for the
+  // page's measurements.
   double BusyMs() const { return busyMs; }
+  double PresentMs() const { return presentMs; }
   uint32_t RetraceWaits() const { return retraceWaits; }
 
  private:
@@ -142,6 +144,7 @@ class WebPlatform : public Platform {
   bool tracing = false;
   double awakeSinceMs = 0;  // when the last wait for a retrace ended
   double busyMs = 0;
+  double presentMs = 0;  // of busyMs, composing frames and handing them to the page
   uint32_t retraceWaits = 0;
 };
 

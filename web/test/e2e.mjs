@@ -357,7 +357,7 @@ function reportFigures() {
   console.log(`  first frame after navigation: ${f(figures.firstFrameFirstVisit, 0)} ms on a first visit, ` +
     `${f(figures.firstFrameCached, 0)} ms from the service worker's cache (target < 500 ms)`);
   console.log(`  main-loop pass, 500 rows ticking at the fastest rate: ${f(figures.passMs, 3)} ms in the browser, ` +
-    `${f(figures.nativePassMs, 3)} ms native` +
+    `of which ${f(figures.presentMs, 3)} ms showing the frame; ${f(figures.nativePassMs, 3)} ms native` +
     (figures.passMs && figures.nativePassMs ? ` (${(figures.passMs / figures.nativePassMs).toFixed(1)}x; target within 3x)` : ''));
   console.log(`  idle CPU over 10 s: ${f(figures.idlePercent, 2)} % of a core (target < 2 %)`);
   console.log(`  share link of the 500-row circuit: ${figures.link500 || '?'} characters compressed, ` +
@@ -577,9 +577,10 @@ async function run() {
     await page.locator('#share').click();
     await page.waitForFunction(() => document.getElementById('share-link').value !== '', null, { timeout: WAIT_MS });
     const link = await page.locator('#share-link').inputValue();
-    check(link.startsWith(URL_BASE.replace(/\/$/, '') + '/#name=WEBTEST&vt'), 'the link is ' + link);
+    // Save As gives the circuit no name of its own: the link names it CIRCUIT.
+    check(link.startsWith(URL_BASE.replace(/\/$/, '') + '/#name=CIRCUIT&vt'), 'the link is ' + link);
     const got = readLink(link);
-    check(got.name === 'WEBTEST' && got.bytes.toString('latin1') === EXPECTED_VTX, 'the link holds ' + JSON.stringify(got));
+    check(got.name === 'CIRCUIT' && got.bytes.toString('latin1') === EXPECTED_VTX, 'the link holds ' + JSON.stringify(got));
   });
 
   await step('Download all gives the whole folder as one .zip', async () => {
@@ -839,7 +840,7 @@ async function run() {
     await page.waitForFunction(() => document.getElementById('share-link').value !== '', null, { timeout: WAIT_MS });
     const link = await page.locator('#share-link').inputValue();
     const now = Buffer.from(await page.evaluate(() => Array.from(Module.voltarix.circuitBytes())));
-    check(readLink(link).bytes.equals(now), 'the share link does not hold the circuit');
+    check(readLink(link).name === 'BENCH500' && readLink(link).bytes.equals(now), 'the share link does not hold the circuit');
     check(link.length < 32768, `the link has ${link.length} characters`);
     figures.link500 = link.length;
     figures.link500plain = (BASE2 + '#name=BENCH500&vtx=' + base64url(now)).length;
@@ -850,6 +851,7 @@ async function run() {
     await page.waitForTimeout(4000);
     const b = await page.evaluate(() => Module.voltarix.busy());
     figures.passMs = (b.ms - a.ms) / ((b.retraces - a.retraces) / 2);
+    figures.presentMs = (b.presentMs - a.presentMs) / ((b.retraces - a.retraces) / 2);
     figures.nativePassMs = nativePassMs();
   });
 
@@ -869,15 +871,21 @@ async function run() {
   });
 
   await step('the colours: the page passes the safe palette to the program, remembers it, and back', async () => {
-    const classic = await page.evaluate(() => Array.from(Module.voltarix.pixels().slice(0, 640 * 40 * 4)));
+    // The colours the picture uses, as a set.
+    const colours = () => page.evaluate(() => {
+      const p = Module.voltarix.pixels(), set = new Set();
+      for (let i = 0; i < p.length; i += 4) set.add((p[i] << 16) | (p[i + 1] << 8) | p[i + 2]);
+      return Array.from(set).sort().join();
+    });
+    const classic = await colours();
     const reloaded = page.waitForEvent('load', { timeout: WAIT_MS });
     await page.locator('#palette').selectOption('safe');  // nothing to lose: the program starts again
     await reloaded;
     await started();
     check(await page.evaluate(() => Module.arguments.includes('--palette=safe')), 'the program was not given --palette=safe');
     check(await page.locator('#palette').inputValue() === 'safe', 'the page forgot the palette');
-    const safe = await page.evaluate(() => Array.from(Module.voltarix.pixels().slice(0, 640 * 40 * 4)));
-    figures.paletteApplied = safe.some((c, i) => c !== classic[i]);
+    // Until the program takes the option, it shows the classic colours.
+    figures.paletteApplied = (await colours()) !== classic;
     const back = page.waitForEvent('load', { timeout: WAIT_MS });
     await page.locator('#palette').selectOption('classic');
     await back;
@@ -896,9 +904,14 @@ async function run() {
   await step('?embed=1 in a frame: the picture takes the frame\'s width, with a link to the full page', async () => {
     const bytes = example('COUNTER4.VTX');
     const src = BASE2 + '?embed=1&palette=safe&trace#name=Counter&vtx=' + base64url(bytes);
-    await page.goto('about:blank');  // a course page holding two frames
-    await page.setContent(`<iframe id="open" src="${src}" width="800" height="640" style="border:0"></iframe>` +
-      `<iframe id="boxed" sandbox="allow-scripts" src="${BASE2}?embed=1&trace" width="400" height="330" style="border:0"></iframe>`);
+    // A course page holding two frames, on the same machine (chromium keeps
+    // pages from elsewhere from framing a local address).
+    await page.route(BASE2 + 'course.html', (route) => route.fulfill({
+      contentType: 'text/html',
+      body: `<iframe id="open" src="${src}" width="800" height="640" style="border:0"></iframe>` +
+        `<iframe id="boxed" sandbox="allow-scripts" src="${BASE2}?embed=1&trace" width="400" height="330" style="border:0"></iframe>`,
+    }));
+    await page.goto(BASE2 + 'course.html');
     const frame = page.frameLocator('#open');
     const inner = await (await page.locator('#open').elementHandle()).contentFrame();
     await inner.waitForFunction(() => window.Module && Module.voltarix && Module.voltarix.running &&
