@@ -407,11 +407,12 @@ void WebPlatform::PresentIfDue() {
   const int64_t now = RetraceIndex(emscripten_get_now());
   if (now == presentedRetrace) return;  // once a retrace; the next call catches up
   presentedRetrace = now;
+  const double startMs = emscripten_get_now();
   Present();
+  presentMs += emscripten_get_now() - startMs;
 }
 
 void WebPlatform::Present() {
-  const double startMs = emscripten_get_now();
   ComposeFrame(*view, x, y, rgb.data());
   // Some loops draw the same thing again on every pass (a text cursor in
   // place); a picture equal to the one shown is not sent to the canvas again.
@@ -428,7 +429,6 @@ void WebPlatform::Present() {
     rgba[i * 4 + 2] = static_cast<uint8_t>(rgb[i]);
   }
   vtx_js_present(rgba.data(), W, H);
-  presentMs += emscripten_get_now() - startMs;
   ++frames;
   Trace("frame %u version %u", frames, presentedVersion);
 }

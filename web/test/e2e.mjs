@@ -197,11 +197,9 @@ async function type(text) {
 // ---- What the user sees ------------------------------------------------------
 // The picture's pixels as the screen shows them (a screenshot, decoded by the
 // browser itself): a function (x, y) -> [r, g, b] in device pixels of the picture.
-async function screenshotPixels() {
-  await page.evaluate(() => window.scrollTo(0, 0));
-  await measure();
-  const png = await page.screenshot({ clip: box });
-  const data = await page.evaluate(async (b64) => {
+// A PNG decoded by the browser: {width, height, pixels (RGBA)}.
+async function decodePng(png) {
+  return page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
     await img.decode();
@@ -212,6 +210,12 @@ async function screenshotPixels() {
     ctx.drawImage(img, 0, 0);
     return { width: img.width, height: img.height, pixels: Array.from(ctx.getImageData(0, 0, img.width, img.height).data) };
   }, png.toString('base64'));
+}
+
+async function screenshotPixels() {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await measure();
+  const data = await decodePng(await page.screenshot({ clip: box }));
   return {
     width: data.width,
     height: data.height,
@@ -295,20 +299,6 @@ function headlessPicture(fileName, bytes) {
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
-}
-// A PNG's RGBA pixels, decoded by the browser.
-async function decodePng(png) {
-  return page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const ctx = c.getContext('2d');
-    ctx.drawImage(img, 0, 0);
-    return Array.from(ctx.getImageData(0, 0, img.width, img.height).data);
-  }, png.toString('base64'));
 }
 // The native benchmark's 500-row circuit (bench/benchmarks.cpp, the ripple
 // counter): a clock, 16 flip-flops each fed back through a NOT and clocked
@@ -754,8 +744,11 @@ async function run() {
   if (!BASE2) return;
   const port2 = new URL(BASE2).port;
   ({ context, page } = await newBrowser({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 },
-    // A school server's name, for a page on plain http that is not this machine.
-    ['--host-resolver-rules=MAP school.test 127.0.0.1']));
+    // A school server's name, for a page on plain http that is not this
+    // machine; and the course page holding the frames is made up by the
+    // test, which chromium would count as a page from elsewhere framing a
+    // local address.
+    ['--host-resolver-rules=MAP school.test 127.0.0.1', '--disable-features=LocalNetworkAccessChecks']));
 
   await step('a share link opens its circuit, pixel for pixel as voltarix-headless draws it', async () => {
     const name = 'Half_adder-1';
@@ -769,7 +762,7 @@ async function run() {
     check((await readFolderFile(name + '.VTX')).equals(bytes), 'the folder\'s copy differs from the link\'s circuit');
     await waitTitle(name + '.VTX - Voltarix');
     const got = await page.evaluate(() => Array.from(Module.voltarix.pixels()));
-    const want = await decodePng(expected);
+    const want = (await decodePng(expected)).pixels;
     let different = 0;
     for (let i = 0; i < 640 * 480 * 4; i += 4) {
       if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) different++;
@@ -904,14 +897,14 @@ async function run() {
   await step('?embed=1 in a frame: the picture takes the frame\'s width, with a link to the full page', async () => {
     const bytes = example('COUNTER4.VTX');
     const src = BASE2 + '?embed=1&palette=safe&trace#name=Counter&vtx=' + base64url(bytes);
-    // A course page holding two frames, on the same machine (chromium keeps
-    // pages from elsewhere from framing a local address).
-    await page.route(BASE2 + 'course.html', (route) => route.fulfill({
+    // A course page holding two frames, on another origin.
+    const course = BASE2.replace('127.0.0.1', 'localhost') + 'course.html';
+    await page.route(course, (route) => route.fulfill({
       contentType: 'text/html',
       body: `<iframe id="open" src="${src}" width="800" height="640" style="border:0"></iframe>` +
         `<iframe id="boxed" sandbox="allow-scripts" src="${BASE2}?embed=1&trace" width="400" height="330" style="border:0"></iframe>`,
     }));
-    await page.goto(BASE2 + 'course.html');
+    await page.goto(course);
     const frame = page.frameLocator('#open');
     const inner = await (await page.locator('#open').elementHandle()).contentFrame();
     await inner.waitForFunction(() => window.Module && Module.voltarix && Module.voltarix.running &&
