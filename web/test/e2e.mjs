@@ -896,10 +896,10 @@ async function run() {
   });
 
   await step('?embed=1 in a frame: the picture takes the frame\'s width, with a link to the full page', async () => {
-    const bytes = example('COUNTER4.VTX');
+    const bytes = example('HALFADD.VTX');  // no clock: the circuit keeps still while the link is read
     // ?palette=safe goes to the frame without a circuit: until the program
     // takes --palette=safe, it would read the option as part of the file name.
-    const src = BASE2 + '?embed=1&trace#name=Counter&vtx=' + base64url(bytes);
+    const src = BASE2 + '?embed=1&trace#name=Adder&vtx=' + base64url(bytes);
     const boxedSrc = BASE2 + '?embed=1&palette=safe&trace';
     // A course page holding two frames, on another origin.
     const course = BASE2.replace('127.0.0.1', 'localhost') + 'course.html';
@@ -918,7 +918,7 @@ async function run() {
     check(await frame.locator('header').isHidden() && await frame.locator('#controls').isHidden(), 'the page\'s other parts show');
     await frame.locator('#open-full').hover();
     const href = await frame.locator('#open-full').getAttribute('href');
-    check(href.startsWith(BASE2 + '#name=Counter&vtx='), 'the link to the full page is ' + href);
+    check(href.startsWith(BASE2 + '#name=Adder&vtx='), 'the link to the full page is ' + href);
     check(readLink(href).bytes.equals(Buffer.from(await inner.evaluate(() => Array.from(Module.voltarix.circuitBytes())))),
       'the link does not carry the circuit as it is');
     const boxed = await (await page.locator('#boxed').elementHandle()).contentFrame();
