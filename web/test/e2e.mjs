@@ -943,6 +943,7 @@ async function run() {
     check(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'the page is wider than the phone');
     const panel = await page.locator('#controls').boundingBox();
     check(panel.y >= box.y + box.height, 'the side panel is not below the picture');
+    check(panel.x >= 0 && panel.x + panel.width <= 390, `the side panel spans ${panel.x}..${panel.x + panel.width}`);
     await exactPointer();
   });
 
