@@ -20,8 +20,10 @@ void CorePlatform::Beep() {
 void CorePlatform::PresentIfDue() {
   if (!Showing() || !view || !view->shownPage) return;
   if (!input.PresentDue(*view, Retrace(), forcePresent)) return;
+  const int64_t start = Now();
   ComposeFrame(*view, input.X(), input.Y(), frame.data());
   Show();
+  presentNs += Now() - start;
 }
 
 }  // namespace vtx

@@ -32,6 +32,8 @@ class CorePlatform : public Platform {
 
   // For tests: pictures shown so far.
   uint32_t FramesShown() const { return input.Frames(); }
+  // Time spent composing and showing them, for measurements.
+  int64_t PresentNs() const { return presentNs; }
 
  protected:
   CorePlatform() = default;
@@ -58,6 +60,7 @@ class CorePlatform : public Platform {
   std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
   InputCore input;
   RetraceClock retraces;
+  int64_t presentNs = 0;
 };
 
 }  // namespace vtx

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/picture_fit.h"
 #include "platform/png_writer.h"
 #include "platform/services.h"
 
@@ -178,7 +179,6 @@ void WebPlatform::Show() {
       input.PresentedOnce() && std::memcmp(frame.data(), shownRgb.data(), frame.size() * sizeof frame[0]) == 0;
   input.Presented(*view);
   if (same) return;
-  const double startMs = emscripten_get_now();
   shownRgb = frame;
   for (size_t i = 0; i < frame.size(); ++i) {
     rgba[i * 4] = static_cast<uint8_t>(frame[i] >> 16);
@@ -187,7 +187,6 @@ void WebPlatform::Show() {
   }
   vtx_js_present(rgba.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
   input.FrameShown();
-  presentMs += emscripten_get_now() - startMs;
 }
 
 void WebPlatform::LookAtFolderIfDue() {

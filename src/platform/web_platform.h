@@ -50,7 +50,7 @@ class WebPlatform : public CorePlatform {
   // showing frames, and how often it slept until a retrace or a tone's end,
   // for the page's measurements.
   double BusyMs() const { return busyMs; }
-  double PresentMs() const { return presentMs; }
+  double PresentMs() const { return static_cast<double>(PresentNs()) / 1e6; }
   uint32_t Sleeps() const { return sleeps; }
 
  private:
@@ -73,7 +73,6 @@ class WebPlatform : public CorePlatform {
   bool tracing = false;
   double awakeSinceMs = 0;  // when the last sleep ended
   double busyMs = 0;
-  double presentMs = 0;  // of busyMs, composing frames and handing them to the page
   uint32_t sleeps = 0;
 };
 

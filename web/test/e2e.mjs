@@ -552,8 +552,8 @@ async function run() {
     const copyFile = path.join(OUT, 'saved-' + copy.suggestedFilename());
     await copy.saveAs(copyFile);
     check(fs.readFileSync(copyFile).toString('latin1') === EXPECTED_VTX, 'the downloaded save differs from the circuit');
-    // Saved: the mark goes. (Save As does not rename the circuit; Load does.)
-    await waitTitle('Voltarix');
+    // Saved: the mark goes, and the saved file is the current one.
+    await waitTitle('WEBTEST.VTX - Voltarix');
     await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
     check(!(await page.evaluate(() => Module.voltarix.modified())), 'the circuit is still marked changed after saving');
     const stored = await page.evaluate(() => Module.voltarix.lastStoreError);
@@ -567,10 +567,10 @@ async function run() {
     await page.locator('#share').click();
     await page.waitForFunction(() => document.getElementById('share-link').value !== '', null, { timeout: WAIT_MS });
     const link = await page.locator('#share-link').inputValue();
-    // Save As gives the circuit no name of its own: the link names it CIRCUIT.
-    check(link.startsWith(URL_BASE.replace(/\/$/, '') + '/#name=CIRCUIT&vt'), 'the link is ' + link);
+    // Save As made the saved file the current one: the link carries its name.
+    check(link.startsWith(URL_BASE.replace(/\/$/, '') + '/#name=WEBTEST&vt'), 'the link is ' + link);
     const got = readLink(link);
-    check(got.name === 'CIRCUIT' && got.bytes.toString('latin1') === EXPECTED_VTX, 'the link holds ' + JSON.stringify(got));
+    check(got.name === 'WEBTEST' && got.bytes.toString('latin1') === EXPECTED_VTX, 'the link holds ' + JSON.stringify(got));
   });
 
   await step('Download all gives the whole folder as one .zip', async () => {
