@@ -157,8 +157,11 @@ class SdlPlatformTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  SdlPlatform& Open() {
+  // wholeScale 0: the size the program chooses by itself (on the dummy
+  // display's 1024x768, the fractional scale 1.6).
+  SdlPlatform& Open(int wholeScale = 1) {
     platform = std::make_unique<SdlPlatform>();
+    platform->SetWindowOptions(wholeScale, false);
     platform->SetDisplayMode(18);
     platform->AttachView(&view);
     window = platform->Window();
@@ -311,8 +314,8 @@ class SdlPresentTest : public SdlPlatformTest, public ::testing::WithParamInterf
     setenv("VOLTARIX_PRESENT", GetParam(), 1);
   }
   bool OnSurface() const { return std::string(GetParam()) == "surface"; }
-  SdlPlatform& Open() {
-    SdlPlatform& p = SdlPlatformTest::Open();
+  SdlPlatform& Open(int wholeScale = 1) {
+    SdlPlatform& p = SdlPlatformTest::Open(wholeScale);
     EXPECT_EQ(p.Path(), OnSurface() ? PresentPath::Surface : PresentPath::Renderer);
     return p;
   }
@@ -374,15 +377,20 @@ TEST_F(SdlPlatformTest, WithoutAGraphicsProcessorThePictureGoesThroughTheWindowS
   }
 }
 
-TEST_F(SdlPlatformTest, OpensAWindowTitledVoltarixAtAWholeScale) {
-  SdlPlatform& p = Open();
+TEST_F(SdlPlatformTest, OpensAWindowTitledVoltarixFillingTheUsableScreen) {
+  SdlPlatform& p = Open(0);
   ASSERT_TRUE(p.WindowOpen());
   EXPECT_STREQ(SDL_GetWindowTitle(window), "Voltarix");
   int w, h;
   SDL_GetWindowSize(window, &w, &h);
-  EXPECT_EQ(w, 640 * p.Scale());
-  EXPECT_EQ(h, 480 * p.Scale());
-  EXPECT_GE(p.Scale(), 1);
+  // The dummy display's 1024x768, all of it: scale 1.6.
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  const PictureFit fit = p.Picture();
+  EXPECT_EQ(fit.x, 0);
+  EXPECT_EQ(fit.y, 0);
+  EXPECT_EQ(fit.w, 1024);
+  EXPECT_EQ(fit.h, 768);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
   EXPECT_TRUE(p.PointerPresent());
@@ -396,8 +404,12 @@ TEST_F(SdlPlatformTest, WindowOptionsSetTheWholeScaleAndFullScreen) {
     platform->SetWindowOptions(2, full);
     platform->SetDisplayMode(18);
     window = platform->Window();
-    EXPECT_EQ(platform->Scale(), 2);  // more than the 1024x768 dummy display gives by itself
     EXPECT_EQ(platform->FullScreen(), full);
+    // Full screen on the 1024x768 dummy display holds scale 1 at most,
+    // centred; the window gets the 2 asked for (more than the display).
+    const PictureFit fit = platform->Picture();
+    EXPECT_EQ(fit.w, full ? 640 : 1280);
+    EXPECT_EQ(fit.x, full ? 192 : 0);
     if (!full) {
       int w, h;
       SDL_GetWindowSize(window, &w, &h);
@@ -559,7 +571,7 @@ TEST_P(SdlPresentTest, PointerPositionsAreScreenPixelsWhateverTheWindowSize) {
 
 TEST_P(SdlPresentTest, ShowsTheComposedFrameAndOnlyWhenSomethingChanged) {
   SdlPlatform& p = Open();
-  ASSERT_EQ(p.Scale(), 1);  // the dummy display is 1024x768
+  ASSERT_EQ(p.Picture().w, 640);
   DrawTestPicture();
   view.version = 1;
   PushMotion(200, 100);
