@@ -185,12 +185,43 @@ class SdlPlatformTest : public ::testing::Test {
     for (uint32_t& c : rgb) c &= 0xFFFFFF;
     return rgb;
   }
-  // What a w x h window must show: the composed frame scaled and centred as
-  // FitWholeScale says, black around it.
+  // What a w x h window must show: the composed frame where the platform
+  // says it lies, black around it. At a whole scale each picture pixel is a
+  // square of window pixels; at any other, the picture enlarged by the
+  // next whole scale and sampled linearly at each window pixel's centre.
   std::vector<uint32_t> Expected(int w, int h, int px, int py) {
     std::vector<uint32_t> frame(640 * 480), out(static_cast<size_t>(w) * h, 0);
     ComposeFrame(view, px, py, frame.data());
-    const PictureFit fit = FitWholeScale(w, h);
+    const PictureFit fit = platform->Picture();
+    if (fit.w % 640 != 0 || fit.h % 480 != 0 || fit.w / 640 != fit.h / 480) {
+      const int k = WholeScaleAtOrAbove(fit);
+      // Along one axis: the two picture pixels and the second one's weight.
+      auto taps = [k](int o, int size, int count, int& a, int& b, double& f) {
+        const int enlarged = k * count;
+        double u = std::clamp((o + 0.5) * enlarged / size - 0.5, 0.0, enlarged - 1.0);
+        const int i0 = static_cast<int>(std::floor(u));
+        f = u - i0;
+        a = i0 / k;
+        b = std::min(i0 + 1, enlarged - 1) / k;
+      };
+      for (int oy = 0; oy < fit.h; ++oy) {
+        int ya, yb, xa, xb;
+        double fy, fx;
+        taps(oy, fit.h, 480, ya, yb, fy);
+        for (int ox = 0; ox < fit.w; ++ox) {
+          taps(ox, fit.w, 640, xa, xb, fx);
+          uint32_t c = 0;
+          for (int shift : {0, 8, 16}) {
+            auto at = [&](int x, int y) { return static_cast<double>((frame[y * 640 + x] >> shift) & 0xFF); };
+            const double v = (at(xa, ya) * (1 - fx) + at(xb, ya) * fx) * (1 - fy) +
+                             (at(xa, yb) * (1 - fx) + at(xb, yb) * fx) * fy;
+            c |= static_cast<uint32_t>(std::lround(v)) << shift;
+          }
+          out[static_cast<size_t>(fit.y + oy) * w + fit.x + ox] = c;
+        }
+      }
+      return out;
+    }
     const int scale = WholeScaleOf(fit);
     for (int wy = 0; wy < h; ++wy)
       for (int wx = 0; wx < w; ++wx) {
@@ -206,14 +237,25 @@ class SdlPlatformTest : public ::testing::Test {
     std::vector<uint32_t> got = WindowPicture(w, h);
     ASSERT_FALSE(got.empty()) << when;
     std::vector<uint32_t> want = Expected(w, h, px, py);
+    // A linear reduction may round each channel either way (SDL's software
+    // renderer, which the renderer path gets here, by up to 3 levels).
+    const PictureFit fit = platform->Picture();
+    const int tolerance = fit.w % 640 == 0 && fit.h % 480 == 0 ? 0 : 4;
+    auto near = [tolerance](uint32_t a, uint32_t b) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+          return false;
+      return true;
+    };
     int wrong = 0, firstWrong = -1;
     for (size_t i = 0; i < got.size(); ++i)
-      if (got[i] != want[i]) {
+      if (!near(got[i], want[i])) {
         if (firstWrong < 0) firstWrong = static_cast<int>(i);
         ++wrong;
       }
     EXPECT_EQ(wrong, 0) << when << ": " << w << "x" << h << ", first wrong at (" << firstWrong % w << ","
-                        << firstWrong / w << ")";
+                        << firstWrong / w << ")" << std::hex << " " << (firstWrong >= 0 ? got[firstWrong] : 0)
+                        << " for " << (firstWrong >= 0 ? want[firstWrong] : 0);
   }
   // A picture with something in every part: a green row, a red column, a
   // white corner, and an 8x8 block pointer (the screen mask clears it, the
@@ -683,6 +725,79 @@ TEST_P(SdlPresentTest, ScaledCentredOnBlackAfterEveryResizeAndFullScreen) {
     }
     ExpectWindowShows(px, py, full ? "full screen" : "left full screen");
   }
+}
+
+// The size the program chooses by itself on the 1024x768 dummy display is
+// scale 1.6: the picture enlarged twice, then reduced linearly, and only what
+// a change reaches is sent again; positions map back through the same fit.
+TEST_P(SdlPresentTest, AFractionalScaleIsEnlargedWholeThenReducedLinearly) {
+  SdlPlatform& p = Open(0);
+  ASSERT_EQ(p.Picture().w, 1024);
+  DrawTestPicture();
+  view.version = 1;
+  PushMotion(321, 161);  // centres at 321.5 / 1.6 = 200.9 and 161.5 / 1.6 = 100.9
+  p.WaitRetrace();
+  p.WaitRetrace();
+  EXPECT_EQ(p.PointerX(), 200);
+  EXPECT_EQ(p.PointerY(), 100);
+  ExpectWindowShows(200, 100, "scale 1.6");
+  // Window row o samples the enlarged picture at 1.25 o + 0.125: row 16
+  // between enlarged rows 20 and 21, both picture row 10 (green) whole;
+  // row 15 between 18 and 19 (row 9), none of it; row 17 a blend.
+  int w, h;
+  std::vector<uint32_t> got = WindowPicture(w, h);
+  ASSERT_EQ(w, 1024);
+  EXPECT_EQ(got[16 * 1024 + 500], view.colours[1]);
+  EXPECT_EQ(got[15 * 1024 + 500], view.colours[0]);
+  EXPECT_NE(got[17 * 1024 + 500], view.colours[0]);
+  EXPECT_NE(got[17 * 1024 + 500], view.colours[1]);
+  page[130 * 640 + 230] ^= 1;
+  ++view.version;
+  p.WaitRetrace();
+  p.WaitRetrace();
+  ExpectWindowShows(200, 100, "a change at scale 1.6");
+  EXPECT_EQ(p.PixelsRenewed(), OnSurface() ? 1 : 640);
+  struct Step { const char* what; int w, h, wx, wy, px, py; } steps[] = {
+      {"1000x700: scale 1.46 from x 33", 1000, 700, 33 + 0, 699, 0, 479},
+      {"1000x700, in the border", 1000, 700, 10, 350, 0, 240},
+      {"1280x960: scale 2 exactly", 1280, 960, 2 * 77 + 1, 2 * 66, 77, 66},
+      {"1400x1400: scale 2.19 from y 175", 1400, 1400, 1399, 175, 639, 0},
+  };
+  for (const auto& s : steps) {
+    SDL_SetWindowSize(window, s.w, s.h);
+    p.WaitRetrace();
+    PushMotion(s.wx, s.wy);
+    p.WaitRetrace();
+    p.WaitRetrace();
+    EXPECT_EQ(p.PointerX(), s.px) << s.what;
+    EXPECT_EQ(p.PointerY(), s.py) << s.what;
+    ExpectWindowShows(s.px, s.py, s.what);
+  }
+}
+
+TEST(Reduction, TapsFollowTheEnlargedPicture) {
+  std::vector<ReductionTap> taps;
+  BuildReductionTaps(1280, 640, 2, taps);  // a whole scale: plain pixels
+  for (int o = 0; o < 1280; ++o) {
+    ASSERT_EQ(taps[o].a, o / 2);
+    ASSERT_EQ(taps[o].weight, 0);
+  }
+  BuildReductionTaps(1024, 640, 2, taps);  // 1.6: centres at 1.25 o + 0.125 enlarged pixels
+  EXPECT_EQ(taps[0].a, 0);
+  EXPECT_EQ(taps[0].weight, 0);   // 0.125 .. 1.125: both in pixel 0
+  EXPECT_EQ(taps[2].a, 1);        // 2.625: enlarged 2 and 3, pixel 1
+  EXPECT_EQ(taps[2].weight, 0);
+  EXPECT_EQ(taps[4].a, 2);        // 5.125: enlarged 5 (pixel 2) and 6 (pixel 3), 1/8 of it
+  EXPECT_EQ(taps[4].b, 3);
+  EXPECT_EQ(taps[4].weight, 32);
+  EXPECT_EQ(taps[1023].a, 639);
+  int last = 0;
+  for (const ReductionTap& t : taps) {
+    ASSERT_TRUE(t.a == last || t.a == last + 1);
+    ASSERT_TRUE(t.b == t.a || (t.b == t.a + 1 && t.weight > 0 && t.weight < 256));
+    last = t.a;
+  }
+  EXPECT_EQ(last, 639);
 }
 
 TEST_F(SdlPlatformTest, AtMostOneFrameEachRetrace) {
