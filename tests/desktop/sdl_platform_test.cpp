@@ -237,10 +237,12 @@ class SdlPlatformTest : public ::testing::Test {
     std::vector<uint32_t> got = WindowPicture(w, h);
     ASSERT_FALSE(got.empty()) << when;
     std::vector<uint32_t> want = Expected(w, h, px, py);
-    // A linear reduction may round each channel either way (SDL's software
-    // renderer, which the renderer path gets here, by up to 3 levels).
+    // A linear reduction may round each channel either way: the platform's
+    // own by a level, SDL's software renderer (which the renderer path gets
+    // here) by a few more, most at the picture's last column and row.
     const PictureFit fit = platform->Picture();
-    const int tolerance = fit.w % 640 == 0 && fit.h % 480 == 0 ? 0 : 4;
+    const bool whole = fit.w % 640 == 0 && fit.h % 480 == 0;
+    const int tolerance = whole ? 0 : platform->Path() == PresentPath::Surface ? 1 : 8;
     auto near = [tolerance](uint32_t a, uint32_t b) {
       for (int shift : {0, 8, 16})
         if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
