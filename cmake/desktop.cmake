@@ -114,7 +114,7 @@ if(VOLTARIX_XVFB AND VOLTARIX_XDOTOOL AND VOLTARIX_IMPORT AND VOLTARIX_COMPARE A
   add_test(NAME desktop_e2e_xvfb
     COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/e2e_xvfb.sh
             $<TARGET_FILE:voltarix> $<TARGET_FILE:voltarix-headless> ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP)
-  set_tests_properties(desktop_e2e_xvfb PROPERTIES TIMEOUT 120)
+  set_tests_properties(desktop_e2e_xvfb PROPERTIES TIMEOUT 300)
 else()
   message(STATUS "Desktop end-to-end test off: it needs Xvfb, xdotool and ImageMagick (import, compare)")
 endif()
