@@ -452,7 +452,8 @@ settle "$TRACE"
 # The window's title names the file, then marks it unsaved after a change.
 title=$(xdotool getwindowname "$WID")
 [ "$title" = "MINE.VTX - Voltarix" ] || fail "after saving MINE.VTX the window's title is: $title"
-icon=$(xprop -id "$WID" _NET_WM_ICON | head -n1)
+xprop -id "$WID" _NET_WM_ICON >"$SCRATCH/icon.txt"
+icon=$(head -n1 "$SCRATCH/icon.txt")
 [ "$icon" = "_NET_WM_ICON(CARDINAL) = 	Icon (64 x 64):" ] || fail "the window has no 64x64 icon: $icon"
 key a 97             # (it settles: the new title is in)
 title=$(xdotool getwindowname "$WID")
