@@ -17,8 +17,17 @@ if(NOT TARGET SDL2::SDL2)
                       "Configure with -DVOLTARIX_DESKTOP=OFF to build without it.")
 endif()
 
+# The window's icon is the installed one, built into the program (it must
+# not depend on where the icon theme lies).
+set(VOLTARIX_ICON_PNG ${PROJECT_SOURCE_DIR}/assets/voltarix.png)
+set(VOLTARIX_ICON_CPP ${CMAKE_CURRENT_BINARY_DIR}/generated/window_icon.cpp)
+add_custom_command(OUTPUT ${VOLTARIX_ICON_CPP}
+  COMMAND ${CMAKE_COMMAND} -DIN=${VOLTARIX_ICON_PNG} -DOUT=${VOLTARIX_ICON_CPP}
+          -P ${PROJECT_SOURCE_DIR}/cmake/embed_icon.cmake
+  DEPENDS ${VOLTARIX_ICON_PNG} ${PROJECT_SOURCE_DIR}/cmake/embed_icon.cmake)
+
 # The platform on its own, so that its tests link it without the program's main.
-add_library(voltarix_sdl STATIC ${VOLTARIX_DESKTOP_SOURCES})
+add_library(voltarix_sdl STATIC ${VOLTARIX_DESKTOP_SOURCES} ${VOLTARIX_ICON_CPP})
 target_link_libraries(voltarix_sdl PUBLIC voltarix_core SDL2::SDL2)
 
 add_executable(voltarix ${PROJECT_SOURCE_DIR}/src/programs/main_desktop.cpp)
@@ -105,7 +114,7 @@ if(VOLTARIX_XVFB AND VOLTARIX_XDOTOOL AND VOLTARIX_IMPORT AND VOLTARIX_COMPARE A
   add_test(NAME desktop_e2e_xvfb
     COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/e2e_xvfb.sh
             $<TARGET_FILE:voltarix> $<TARGET_FILE:voltarix-headless> ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP)
-  set_tests_properties(desktop_e2e_xvfb PROPERTIES TIMEOUT 120)
+  set_tests_properties(desktop_e2e_xvfb PROPERTIES TIMEOUT 300)
 else()
   message(STATUS "Desktop end-to-end test off: it needs Xvfb, xdotool and ImageMagick (import, compare)")
 endif()

@@ -17,7 +17,7 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/io/print_page.cpp
   src/ui/dialogs.cpp src/ui/menus.cpp src/ui/help_about.cpp src/ui/file_name_dialog.cpp
   src/ui/printing.cpp src/ui/editing.cpp src/ui/command_keys.cpp
-  src/shell/options.cpp src/shell/startup.cpp src/shell/main_loop.cpp src/shell/program.cpp)
+  src/shell/options.cpp src/shell/startup.cpp src/shell/main_loop.cpp src/shell/window_title.cpp src/shell/program.cpp)
 
 # The native core adds the scripted machine and PNG snapshots (libpng).
 set(VOLTARIX_NATIVE_SOURCES src/platform/headless.cpp src/platform/png_writer.cpp)

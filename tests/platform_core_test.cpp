@@ -143,6 +143,31 @@ TEST(PictureFit, LargestWholeScaleCentred) {
   }
 }
 
+// Any scale: the largest 4:3 rectangle, centred, and the whole scale it is
+// reduced from. The windows are what the desktop opens on usual screens
+// (the usable area under a panel) and full screen on them.
+TEST(PictureFit, AnyScaleFillsTheWindowsHeightOrWidth) {
+  struct Case { int w, h; PictureFit fit; int enlarged; } cases[] = {
+      {640, 480, {0, 0, 640, 480}, 1},        {1280, 960, {0, 0, 1280, 960}, 2},
+      {1366, 768, {171, 0, 1024, 768}, 2},    {1366, 741, {189, 0, 988, 741}, 2},   // under a 27-pixel panel
+      {1366, 705, {213, 0, 940, 705}, 2},     {1920, 1080, {240, 0, 1440, 1080}, 3},
+      {1920, 1053, {258, 0, 1404, 1053}, 3},  {2560, 1440, {320, 0, 1920, 1440}, 3},
+      {1000, 700, {33, 0, 933, 700}, 2},      {1000, 1000, {0, 125, 1000, 750}, 2},
+      {986, 740, {0, 0, 986, 740}, 2},        {641, 480, {0, 0, 640, 480}, 1},
+      {1281, 961, {0, 0, 1281, 961}, 3},      {600, 400, {33, 0, 533, 400}, 1},   // smaller than the picture
+  };
+  for (const auto& c : cases) {
+    const PictureFit fit = FitAnyScale(c.w, c.h);
+    EXPECT_EQ(fit.x, c.fit.x) << c.w << "x" << c.h;
+    EXPECT_EQ(fit.y, c.fit.y) << c.w << "x" << c.h;
+    EXPECT_EQ(fit.w, c.fit.w) << c.w << "x" << c.h;
+    EXPECT_EQ(fit.h, c.fit.h) << c.w << "x" << c.h;
+    EXPECT_EQ(WholeScaleAtOrAbove(fit), c.enlarged) << c.w << "x" << c.h;
+    EXPECT_LE(fit.x + fit.w, c.w);
+    EXPECT_LE(fit.y + fit.h, c.h);
+  }
+}
+
 TEST(PictureFit, WholeScalesMapEachSquareOfWindowPixelsToItsPixel) {
   const PictureFit fit = FitWholeScale(1400, 1000);  // scale 2 at (60, 20)
   EXPECT_EQ(PictureX(fit, 60), 0);

@@ -2,7 +2,8 @@
 # Processor time of the desktop program in the four cases that matter, each
 # measured over 10 s under Xvfb with tools/measure_idle_cpu.sh:
 #   nothing happening, a menu open, Help open (targets: under 3 % of a core),
-#   a 500-row circuit whose clocks tick on every pass (target: under 15 %);
+#   a 500-row circuit whose clocks tick on every pass (target: under 15 %),
+#   also at the fractional scale of a 1366x768 screen;
 # then the program's resident memory with nothing happening on a 1366x768
 # screen, the way it chooses for itself and with each way forced through
 # VOLTARIX_PRESENT (target without a graphics processor: at most 25 MB).
@@ -39,3 +40,6 @@ small() { XVFB_SCREEN=1366x768x24 measure "$@"; }
 echo "1366x768, chosen:   $(small "$program")"
 echo "1366x768, renderer: $(VOLTARIX_PRESENT=renderer small "$program")"
 echo "1366x768, surface:  $(VOLTARIX_PRESENT=surface small "$program")"
+# The heaviest case at the scale 1.6 that screen gets: every pass reduces
+# the changed rows linearly.
+echo "1366x768, 500 rows: $(small -x "key 1" "$program" BIG)"

@@ -23,6 +23,7 @@ struct PrinterPortState {
   size_t size;
   bool overflow;  // a byte did not fit: the job cannot be delivered whole
   std::string lastDestination;
+  uint32_t delivered = 0;
 };
 PrinterPortState port;
 
@@ -99,6 +100,7 @@ void ResetPrinterPort() {
   port.size = 0;
   port.overflow = false;
   port.lastDestination.clear();
+  port.delivered = 0;
 }
 
 void BeginPrintJob() {
@@ -118,6 +120,8 @@ size_t PrintJobSize() { return port.size; }
 
 const std::string& LastPrintDestination() { return port.lastDestination; }
 
+uint32_t PrintJobsDelivered() { return port.delivered; }
+
 bool DeliverPrintJob(const char* extension) {
   bool ok = false;
   if (!port.overflow) {
@@ -135,6 +139,7 @@ bool DeliverPrintJob(const char* extension) {
   }
   port.size = 0;
   port.overflow = false;
+  if (ok) ++port.delivered;
   return ok;
 }
 

@@ -65,6 +65,7 @@ class HeadlessPlatform : public Platform {
   void WaitRetrace() override;
   void Beep() override;
   void ConsoleWrite(std::string_view text) override;
+  void ShowTitle(std::string_view text) override { title = text; }
 
   // Retraces counted since the start.
   int64_t Now() const { return now; }
@@ -73,6 +74,7 @@ class HeadlessPlatform : public Platform {
   int displayMode = 0;
   int beeps = 0;
   std::string console;          // everything written to the console
+  std::string title = "Voltarix";  // the title last shown
   bool echoBeeps = true;        // "beep" lines on standard error
   bool echoConsole = true;      // console text on standard output
 

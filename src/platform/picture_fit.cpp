@@ -35,6 +35,25 @@ PictureFit FitWholeScale(int windowW, int windowH) {
   return fit;
 }
 
+PictureFit FitAnyScale(int windowW, int windowH) {
+  PictureFit fit;
+  if (int64_t{windowW} * SCREEN_HEIGHT >= int64_t{windowH} * SCREEN_WIDTH) {
+    fit.h = std::max(1, windowH);
+    fit.w = std::clamp((fit.h * SCREEN_WIDTH + SCREEN_HEIGHT / 2) / SCREEN_HEIGHT, 1, std::max(1, windowW));
+  } else {
+    fit.w = std::max(1, windowW);
+    fit.h = std::clamp((fit.w * SCREEN_HEIGHT + SCREEN_WIDTH / 2) / SCREEN_WIDTH, 1, std::max(1, windowH));
+  }
+  fit.x = (windowW - fit.w) / 2;
+  fit.y = (windowH - fit.h) / 2;
+  return fit;
+}
+
+int WholeScaleAtOrAbove(const PictureFit& fit) {
+  const int across = (fit.w + SCREEN_WIDTH - 1) / SCREEN_WIDTH, down = (fit.h + SCREEN_HEIGHT - 1) / SCREEN_HEIGHT;
+  return std::max({1, across, down});
+}
+
 int PictureX(const PictureFit& fit, int wx) { return ToPicture(wx, fit.x, fit.w, SCREEN_WIDTH); }
 int PictureY(const PictureFit& fit, int wy) { return ToPicture(wy, fit.y, fit.h, SCREEN_HEIGHT); }
 int WindowX(const PictureFit& fit, int px) { return ToWindow(px, fit.x, fit.w, SCREEN_WIDTH); }

@@ -23,6 +23,14 @@ struct PictureFit {
 PictureFit FitWholeScale(int windowW, int windowH);
 // Its scale: window pixels per picture pixel (whole by construction).
 inline int WholeScaleOf(const PictureFit& fit) { return fit.w / SCREEN_WIDTH; }
+// The largest 4:3 rectangle that fits a window of w x h (the other side
+// rounded to the nearest pixel), centred: any scale, so the picture fills
+// the window's height or width.
+PictureFit FitAnyScale(int windowW, int windowH);
+// The smallest whole scale at or above the output rectangle's: the picture
+// is enlarged that many times with nearest-neighbour, then reduced linearly
+// to the rectangle, which keeps its edges sharp at a fractional scale.
+int WholeScaleAtOrAbove(const PictureFit& fit);
 
 // The picture pixel that window pixel (wx, wy) shows; outside the picture
 // it lies outside 0..639 x 0..479 (callers clamp).

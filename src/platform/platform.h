@@ -70,6 +70,9 @@ class Platform {
   virtual void Beep() = 0;
   // Text for the console (fatal messages, the I/O error line at the end).
   virtual void ConsoleWrite(std::string_view text) = 0;
+  // What the program's window holds, for the desktop around it (the window
+  // title, the browser page's title); nothing inside the picture.
+  virtual void ShowTitle(std::string_view) {}
 };
 
 }  // namespace vtx

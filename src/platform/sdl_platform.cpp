@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <fcntl.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,12 +123,6 @@ std::optional<PresentPath> RequestedPath() {
   return std::nullopt;
 }
 
-// Rows [top, bottom) of the screen that changed, and the columns
-// [left, right) that changed in any of them.
-struct Band {
-  int top, bottom, left, right;
-};
-
 // The runs of consecutive rows where `now` differs from `before`.
 void ChangedBands(const uint32_t* now, const uint32_t* before, std::vector<Band>& bands) {
   bands.clear();
@@ -187,7 +182,49 @@ void ScaleRow(const uint32_t* in, int k, int phase, uint32_t* out, int n) {
   if (n > 0) std::fill_n(out, n, *in);  // a pixel cut at the right
 }
 
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// 0xRRGGBB values p and q mixed: q weighs w/256.
+inline uint32_t Mix(uint32_t p, uint32_t q, uint32_t w) {
+  const uint32_t v = 256 - w;
+  const uint32_t rb = ((p & 0xFF00FFu) * v + (q & 0xFF00FFu) * w + 0x800080u) >> 8;
+  const uint32_t g = ((p & 0xFF00u) * v + (q & 0xFF00u) * w + 0x8000u) >> 8;
+  return (rb & 0xFF00FFu) | (g & 0xFF00u);
+}
+
 }  // namespace
+
+void BuildReductionTaps(int out, int count, int k, std::vector<ReductionTap>& taps) {
+  // Output pixel o's centre lies at u = (o + 1/2) * k * count / out - 1/2 in
+  // the enlarged picture, between its pixels floor(u) and floor(u) + 1, as
+  // linear filtering samples it; each of those is picture pixel i / k.
+  const int64_t enlarged = int64_t{k} * count, d = 2 * int64_t{out};
+  taps.resize(out);
+  for (int o = 0; o < out; ++o) {
+    const int64_t n = (2 * int64_t{o} + 1) * enlarged - out;
+    int64_t i0 = FloorDiv(n, d);
+    int64_t weight = ((n - i0 * d) * 256 + d / 2) / d;
+    if (i0 < 0) i0 = 0, weight = 0;
+    const int64_t i1 = std::min(i0 + 1, enlarged - 1);
+    ReductionTap& t = taps[o];
+    t.a = static_cast<int16_t>(i0 / k);
+    t.b = static_cast<int16_t>(i1 / k);
+    t.weight = static_cast<uint16_t>(t.a == t.b ? 0 : weight);
+    if (t.weight == 256) t.a = t.b, t.weight = 0;
+    if (t.weight == 0) t.b = t.a;
+  }
+}
+
+void ReduceRow(const uint32_t* in, const ReductionTap* columns, int n, uint32_t* out) {
+  for (int i = 0; i < n; ++i) {
+    const ReductionTap& c = columns[i];
+    out[i] = c.weight ? Mix(in[c.a], in[c.b], c.weight) : in[c.a];
+  }
+}
+
+void MixRows(const uint32_t* top, const uint32_t* bottom, uint32_t weight, int n, uint32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = Mix(top[i], bottom[i], weight);
+}
 
 SdlPlatform::SdlPlatform() {
   retraces.epochNs = Now();
@@ -252,13 +289,20 @@ void SdlPlatform::OpenWindow() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("no display");
     videoInitialised = true;
   }
-  // The largest whole scale that fits the usable part of the display.
+  // A whole scale when asked for; otherwise the largest 4:3 window that fits
+  // the usable part of the display (what panels and docks leave), at any
+  // scale. The frame the window manager adds is known only once the window
+  // is shown: it is taken off then.
   SDL_Rect usable;
-  scale = 1;
+  startW = W;
+  startH = H;
   if (requestedScale > 0) {
-    scale = requestedScale;
+    startW = W * requestedScale;
+    startH = H * requestedScale;
   } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = std::max(1, std::min(usable.w / W, usable.h / H));
+    const PictureFit fit = FitAnyScale(usable.w, usable.h);
+    startW = std::max(W, fit.w);
+    startH = std::max(H, fit.h);
   }
   CreateTheWindow();
 
@@ -294,16 +338,17 @@ void SdlPlatform::OpenWindow() {
   }
   if (path == PresentPath::Renderer) {
     if (!renderer) FailToOpen("renderer");
-    // Whole-number scaling, centred, black around it when the window is larger.
-    SDL_RenderSetLogicalSize(renderer, W, H);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    // The picture is placed by the platform (Fit), not by a logical size,
+    // so that pointer positions map back the same way at every scale.
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
     if (!texture) FailToOpen("texture");
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   }
   frame.assign(static_cast<size_t>(W) * H, 0);
   shown.assign(static_cast<size_t>(W) * H, 0);
   shownKnown = false;
   SDL_ShowWindow(window);
+  FitToFrame();
   Trace("present %s", path == PresentPath::Surface ? "surface" : "renderer");
   // The program draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
@@ -316,10 +361,26 @@ void SdlPlatform::OpenWindow() {
 void SdlPlatform::CreateTheWindow() {
   // Hidden until the way of presenting is settled, which may take a new one.
   const Uint32 fullScreen = startFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
-                            H * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
+  window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startW, startH,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
   if (!window) FailToOpen("window");
   SDL_SetWindowMinimumSize(window, W, H);
+  SDL_SetWindowTitle(window, title.c_str());
+  SetIcon();
+}
+
+void SdlPlatform::FitToFrame() {
+  if (requestedScale > 0 || startFullScreen) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Rect usable;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0 ||
+      SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0)
+    return;
+  const PictureFit fit = FitAnyScale(usable.w - left - right, usable.h - top - bottom);
+  const int w = std::max(W, fit.w), h = std::max(H, fit.h);
+  if (w >= startW && h >= startH) return;
+  SDL_SetWindowSize(window, w, h);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 bool SdlPlatform::OpenSurface() {
@@ -339,6 +400,9 @@ bool SdlPlatform::OpenSurface() {
 }
 
 void SdlPlatform::CloseWindow() {
+  if (enlarged) SDL_DestroyTexture(enlarged);
+  enlarged = nullptr;
+  enlargedScale = 0;
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);  // with its surface
@@ -452,8 +516,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       if (!renderer) break;
+      if (enlarged) SDL_DestroyTexture(enlarged);
+      enlarged = nullptr;
+      enlargedScale = 0;
       if (texture) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, W, H);
+      if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
       forcePresent = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -517,16 +585,18 @@ void SdlPlatform::MouseButton(const SDL_Event& e, bool down) {
     input.MouseButton(e.button.button == SDL_BUTTON_RIGHT, down);
 }
 
+PictureFit SdlPlatform::FitIn(int w, int h) const {
+  return requestedScale > 0 ? FitWholeScale(w, h) : FitAnyScale(w, h);
+}
+
 PictureFit SdlPlatform::Fit() const {
   int w, h;
   SDL_GetWindowSize(window, &w, &h);
-  return FitWholeScale(w, h);
+  return FitIn(w, h);
 }
 
 void SdlPlatform::MovedToWindow(int wx, int wy) {
-  // A renderer with a logical size has already turned the position into
-  // screen pixels.
-  if (path == PresentPath::Renderer || !window) {
+  if (!window) {
     input.MovedTo(wx, wy);
     return;
   }
@@ -543,15 +613,8 @@ void SdlPlatform::WarpPointer(int nx, int ny) {
   SDL_FlushEvent(SDL_MOUSEMOTION);
   // To the middle of the pointer's square of window pixels.
   const int x = input.X(), y = input.Y();
-  int wx, wy;
-  if (path == PresentPath::Renderer) {
-    SDL_RenderLogicalToWindow(renderer, x + 0.5f, y + 0.5f, &wx, &wy);
-  } else {
-    const PictureFit fit = Fit();
-    wx = WindowX(fit, x);
-    wy = WindowY(fit, y);
-  }
-  SDL_WarpMouseInWindow(window, wx, wy);
+  const PictureFit fit = Fit();
+  SDL_WarpMouseInWindow(window, WindowX(fit, x), WindowY(fit, y));
 }
 
 void SdlPlatform::SleepUntil(int64_t ns) {
@@ -591,9 +654,30 @@ void SdlPlatform::PresentThroughRenderer(bool whole) {
                           W * static_cast<int>(sizeof(uint32_t))) != 0)
       return;
   }
+  int outW, outH;
+  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) return;
+  const PictureFit fit = FitIn(outW, outH);
+  const int k = WholeScaleAtOrAbove(fit);
+  SDL_Texture* source = texture;
+  // At a fractional scale: enlarged k times with nearest-neighbour into a
+  // texture of its own, which is then reduced linearly to the rectangle.
+  if (fit.w != k * W || fit.h != k * H) {
+    if (k != enlargedScale) {
+      if (enlarged) SDL_DestroyTexture(enlarged);
+      enlarged = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, k * W, k * H);
+      enlargedScale = enlarged ? k : 0;
+      if (enlarged) SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+    }
+    if (enlarged && SDL_SetRenderTarget(renderer, enlarged) == 0) {
+      SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+      source = enlarged;
+    }
+  }
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  const SDL_Rect to{fit.x, fit.y, fit.w, fit.h};
+  SDL_RenderCopy(renderer, source, nullptr, &to);
   SDL_RenderPresent(renderer);
   shownKnown = true;
 }
@@ -610,8 +694,8 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
     whole = true;
   }
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  const PictureFit fit = FitWholeScale(s->w, s->h);
-  const int k = WholeScaleOf(fit);
+  const PictureFit fit = FitIn(s->w, s->h);
+  const int k = WholeScaleAtOrAbove(fit);
   const int bytes = s->format->BytesPerPixel;
   // The window systems' usual format is the composed frame's own
   // (0x00RRGGBB); any other is converted a row at a time.
@@ -626,6 +710,10 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
   std::vector<SDL_Rect> rects;
   rects.reserve(bands.size());
   auto* base = static_cast<uint8_t*>(s->pixels);
+  if (fit.w != k * W || fit.h != k * H) {
+    ReduceBands(bands, fit, k, s, rects);
+    bands.clear();
+  }
   for (const Band& band : bands) {
     pixelsRenewed += (band.bottom - band.top) * (band.right - band.left);
     // The band's window pixels, within the surface.
@@ -659,6 +747,68 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
   shownKnown = sent == 0;
 }
 
+void SdlPlatform::ReduceBands(const std::vector<Band>& bands, const PictureFit& fit, int k, SDL_Surface* s,
+                              std::vector<SDL_Rect>& rects) {
+  if (fit.w != tapsW || fit.h != tapsH) {
+    BuildReductionTaps(fit.w, W, k, columnTaps);
+    BuildReductionTaps(fit.h, H, k, rowTaps);
+    tapsW = fit.w;
+    tapsH = fit.h;
+  }
+  const int bytes = s->format->BytesPerPixel;
+  const bool direct = s->format->format == SDL_PIXELFORMAT_RGB888;
+  auto* base = static_cast<uint8_t*>(s->pixels);
+  // The output pixels a band of picture pixels reaches: those with a tap in it.
+  auto reach = [](const std::vector<ReductionTap>& taps, int from, int to) {
+    auto first = std::partition_point(taps.begin(), taps.end(), [&](const ReductionTap& t) { return t.b < from; });
+    auto last = std::partition_point(first, taps.end(), [&](const ReductionTap& t) { return t.a < to; });
+    return std::pair<int, int>(static_cast<int>(first - taps.begin()), static_cast<int>(last - taps.begin()));
+  };
+  for (const Band& band : bands) {
+    pixelsRenewed += (band.bottom - band.top) * (band.right - band.left);
+    auto [ox0, ox1] = reach(columnTaps, band.left, band.right);
+    auto [oy0, oy1] = reach(rowTaps, band.top, band.bottom);
+    // Within the surface.
+    ox0 = std::max(ox0, -fit.x);
+    ox1 = std::min(ox1, s->w - fit.x);
+    oy0 = std::max(oy0, -fit.y);
+    oy1 = std::min(oy1, s->h - fit.y);
+    if (ox0 >= ox1 || oy0 >= oy1) continue;
+    const int n = ox1 - ox0;
+    upperRow.resize(n);
+    lowerRow.resize(n);
+    rowBuffer.resize(n);
+    int upperOf = -1, lowerOf = -1;  // the picture rows they hold
+    for (int oy = oy0; oy < oy1; ++oy) {
+      const ReductionTap& r = rowTaps[oy];
+      if (upperOf != r.a) {
+        if (lowerOf == r.a) {
+          std::swap(upperRow, lowerRow);
+          std::swap(upperOf, lowerOf);
+        } else {
+          ReduceRow(frame.data() + r.a * W, columnTaps.data() + ox0, n, upperRow.data());
+          upperOf = r.a;
+        }
+      }
+      uint8_t* line = base + static_cast<size_t>(fit.y + oy) * s->pitch + static_cast<size_t>(fit.x + ox0) * bytes;
+      uint32_t* out = direct ? reinterpret_cast<uint32_t*>(line) : rowBuffer.data();
+      if (r.weight == 0) {
+        std::memcpy(out, upperRow.data(), static_cast<size_t>(n) * sizeof(uint32_t));
+      } else {
+        if (lowerOf != r.b) {
+          ReduceRow(frame.data() + r.b * W, columnTaps.data() + ox0, n, lowerRow.data());
+          lowerOf = r.b;
+        }
+        MixRows(upperRow.data(), lowerRow.data(), r.weight, n, out);
+      }
+      if (!direct)
+        SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_RGB888, rowBuffer.data(), n * static_cast<int>(sizeof(uint32_t)),
+                          s->format->format, line, s->pitch);
+    }
+    rects.push_back(SDL_Rect{fit.x + ox0, fit.y + oy0, n, oy1 - oy0});
+  }
+}
+
 void SdlPlatform::StartTone() {
   if (audioDevice) {
     // A square wave; the phase carries on from the last beep so that two
@@ -671,6 +821,30 @@ void SdlPlatform::StartTone() {
     }
     SDL_QueueAudio(audioDevice, tone.data(), static_cast<Uint32>(tone.size() * sizeof(int16_t)));
   }
+}
+
+void SdlPlatform::ShowTitle(std::string_view text) {
+  if (title == text) return;
+  title = text;
+  if (window) SDL_SetWindowTitle(window, title.c_str());
+  Trace("title %s", title.c_str());
+}
+
+void SdlPlatform::SetIcon() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, WINDOW_ICON_PNG, WINDOW_ICON_PNG_SIZE)) return;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return;
+  }
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 void SdlPlatform::ConsoleWrite(std::string_view text) {

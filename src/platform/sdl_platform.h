@@ -1,5 +1,5 @@
-// The desktop machine: an SDL2 window showing the 640x480 screen scaled by a
-// whole number, with the program's own pointer drawn over it; keys turned
+// The desktop machine: an SDL2 window showing the 640x480 screen at the
+// largest 4:3 size the window holds (or a whole scale, when asked for), with the program's own pointer drawn over it; keys turned
 // into KeyCodes; a steady 60 Hz retrace clock; the beep through SDL audio.
 // Input is taken in at each retrace, so that the looks of one main-loop pass
 // agree; a loop that polls without waiting takes it in at every poll.
@@ -20,6 +20,7 @@
 //   pointer X Y         the pointer moved (screen pixels)
 //   buttons 1|0         what ButtonsHeld reports changed
 //   key CODE            the program took a key
+//   title TEXT          the window's title became TEXT
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 union SDL_Event;
+struct SDL_Rect;
 
 namespace vtx {
 
@@ -56,7 +58,29 @@ KeyPress TranslateKeyDown(int scancode, int keycode, unsigned modifiers);
 // GL_RENDERER string (empty when unknown). flags: SDL_RendererFlags.
 bool RendererUsesGpu(std::string_view name, unsigned flags, std::string_view glRenderer);
 
+// The program's icon as PNG bytes, built in from assets/voltarix.png.
+extern const uint8_t WINDOW_ICON_PNG[];
+extern const size_t WINDOW_ICON_PNG_SIZE;
+
 enum class PresentPath { Renderer, Surface };
+
+// Rows [top, bottom) of the screen that changed, and the columns
+// [left, right) that changed in any of them.
+struct Band {
+  int top, bottom, left, right;
+};
+
+// One output pixel of the picture enlarged k times with nearest-neighbour
+// and reduced linearly to a fractional size, along one axis: picture pixel
+// b weighs weight/256 against picture pixel a (a == b when weight is 0).
+struct ReductionTap {
+  int16_t a = 0, b = 0;
+  uint16_t weight = 0;
+};
+// The taps of `out` output pixels for `count` picture pixels enlarged k times.
+void BuildReductionTaps(int out, int count, int k, std::vector<ReductionTap>& taps);
+// n output pixels of one picture row, through the columns' taps.
+void ReduceRow(const uint32_t* in, const ReductionTap* columns, int n, uint32_t* out);
 
 class SdlPlatform : public CorePlatform {
  public:
@@ -72,9 +96,12 @@ class SdlPlatform : public CorePlatform {
   void Poll() override;
   void WarpPointer(int nx, int ny) override;
   void ConsoleWrite(std::string_view text) override;
+  // The window's title.
+  void ShowTitle(std::string_view text) override;
 
-  // Before the window opens: a whole scale (0: the largest that fits the
-  // usable screen) and whether it starts full screen.
+  // Before the window opens: a whole scale (0: the largest 4:3 window that
+  // fits the usable screen, at any scale, rescaled the same way when the
+  // window's size changes) and whether it starts full screen.
   void SetWindowOptions(int wholeScale, bool fullScreen) {
     requestedScale = wholeScale;
     startFullScreen = fullScreen;
@@ -82,7 +109,8 @@ class SdlPlatform : public CorePlatform {
 
   // For tests.
   bool WindowOpen() const { return window != nullptr; }
-  int Scale() const { return scale; }
+  // Where the picture lies in the window now.
+  PictureFit Picture() const { return Fit(); }
   bool FullScreen() const;
   bool SoundOpen() const { return audioDevice != 0; }
   SDL_Window* Window() const { return window; }
@@ -108,8 +136,16 @@ class SdlPlatform : public CorePlatform {
   void MouseButton(const SDL_Event& e, bool down);
   // A position in window coordinates, from an event.
   void MovedToWindow(int wx, int wy);
-  // Where the picture lies in the window (or its surface).
+  // Once the window is shown: smaller, when the window manager's frame
+  // would push it past the usable screen.
+  void FitToFrame();
+  void SetIcon();
+  // Where the picture lies in the window (or its surface), and in any w x h.
   PictureFit Fit() const;
+  PictureFit FitIn(int w, int h) const;
+  // The bands, reduced to a fractional scale into the surface.
+  void ReduceBands(const std::vector<Band>& bands, const PictureFit& fit, int k, SDL_Surface* s,
+                   std::vector<SDL_Rect>& rects);
   bool Showing() const override { return window != nullptr; }
   void Show() override;
   // Each sends `frame` to the window; `whole` when what it shows cannot be
@@ -126,18 +162,25 @@ class SdlPlatform : public CorePlatform {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_Texture* enlarged = nullptr;  // the picture enlarged enlargedScale times
+  int enlargedScale = 0;
   PresentPath path = PresentPath::Renderer;
   // The window surface last drawn on and its size: another one (after a
   // resize) has to be drawn whole.
   SDL_Surface* surface = nullptr;
   int surfaceW = 0, surfaceH = 0;
   bool videoInitialised = false;
-  int scale = 1;
+  int startW = SCREEN_WIDTH, startH = SCREEN_HEIGHT;  // the window's size at the start
   int requestedScale = 0;
+  std::string title = "Voltarix";
   bool startFullScreen = false;
   std::vector<uint32_t> shown;   // the frame the window shows
   bool shownKnown = false;       // false: the window may show something else
   std::vector<uint32_t> rowBuffer;  // one scaled row, for surfaces of other formats
+  // The reduction to a fractional scale, for a picture of tapsW x tapsH.
+  std::vector<ReductionTap> columnTaps, rowTaps;
+  int tapsW = 0, tapsH = 0;
+  std::vector<uint32_t> upperRow, lowerRow;  // two picture rows reduced across
   int pixelsRenewed = 0;
 
   bool dropNextText = false;  // the text of the last key press is not its meaning

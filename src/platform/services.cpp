@@ -148,6 +148,8 @@ void DiscardKeys() {
   services.keyCount = 0;
 }
 
+void ShowTitle(std::string_view text) { CurrentPlatform().ShowTitle(text); }
+
 void WaitRetraces(int n) {
   for (int i = 0; i < n; ++i) {
     CurrentPlatform().WaitRetrace();

@@ -56,6 +56,8 @@ void DiscardKeys();
 void WaitRetraces(int n);
 void Beep();
 void SetDisplayMode(int mode);
+// The text the platform shows around the picture (the window title).
+void ShowTitle(std::string_view text);
 [[noreturn]] void FatalMessage(std::string_view text);
 // Ends the program: status 3 with the I/O error line when the backup failed.
 [[noreturn]] void EndProgram();

@@ -24,6 +24,14 @@ EM_JS(void, vtx_js_beep, (double hz, double seconds), { Module.voltarix.beep(hz,
 EM_JS(void, vtx_js_console, (const char* text, int length), {
   Module.voltarix.console(UTF8ArrayToString(HEAPU8, text, length));
 });
+// The page may show the title its own way (Module.voltarix.title);
+// otherwise it becomes the document's title.
+EM_JS(void, vtx_js_title, (const char* text, int length), {
+  var t = UTF8ArrayToString(HEAPU8, text, length);
+  var v = Module.voltarix;
+  if (v && typeof v.title === 'function') v.title(t);
+  else if (typeof document !== 'undefined') document.title = t;
+});
 EM_JS(void, vtx_js_look_at_folder, (), { Module.voltarix.lookAtFolder(); });
 EM_JS(int, vtx_js_tracing, (), { return Module.voltarix.tracing ? 1 : 0; });
 EM_JS(void, vtx_js_trace, (const char* line, int retrace), {
@@ -200,6 +208,12 @@ void WebPlatform::StartTone() { vtx_js_beep(BEEP_HZ, BEEP_MILLISECONDS / 1000.0)
 
 void WebPlatform::ConsoleWrite(std::string_view text) {
   vtx_js_console(text.data(), static_cast<int>(text.size()));
+}
+
+void WebPlatform::ShowTitle(std::string_view text) {
+  if (text == title) return;
+  title = text;
+  vtx_js_title(title.data(), static_cast<int>(title.size()));
 }
 
 void WebPlatform::TraceLine(void* self, const char* line) {

@@ -12,6 +12,7 @@
 // about the browser; what they call here is plain C++.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,8 @@ class WebPlatform : public CorePlatform {
   // and the next movement of the mouse takes it back to the mouse.
   void WarpPointer(int nx, int ny) override;
   void ConsoleWrite(std::string_view text) override;
+  // The page's title (document.title, or the page's own Module.voltarix.title).
+  void ShowTitle(std::string_view text) override;
 
   // Time the program spent working (not sleeping), of it the time spent
   // showing frames, and how often it slept until a retrace or a tone's end,
@@ -66,6 +69,7 @@ class WebPlatform : public CorePlatform {
   static void TraceLine(void* self, const char* line);
 
   bool shown = false;  // display mode 18
+  std::string title;
   std::vector<uint32_t> shownRgb;  // the frame on the canvas
   std::vector<uint8_t> rgba;       // the same as canvas bytes
 

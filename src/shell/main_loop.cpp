@@ -8,7 +8,9 @@
 #include "model/logic.h"
 #include "model/undo.h"
 #include "platform/services.h"
+#include "io/printer_port.h"
 #include "shell/startup.h"
+#include "shell/window_title.h"
 #include "ui/command_keys.h"
 #include "ui/menus.h"
 
@@ -36,6 +38,8 @@ struct LoopState {
   bool closePressed;               // the press began on the close box
   bool closeHot;                   // pointer on the close box in the last held pass
   uint32_t renumberingsSeen;       // rowsRenumbered when the loop last looked
+  uint32_t printsSeen;             // PrintJobsDelivered when the loop last looked
+  int printNoticePasses;           // passes the title still tells where a job went
 };
 LoopState loop;
 
@@ -256,11 +260,26 @@ void EndGesturesIfRenumbered() {
   loop.movingSelection = false;
 }
 
+
+// The window's title follows the file, its unsaved changes, and for a few
+// seconds after a print job where the job went.
+void UpdateTitle() {
+  if (PrintJobsDelivered() != loop.printsSeen) {
+    loop.printsSeen = PrintJobsDelivered();
+    loop.printNoticePasses = PRINT_NOTICE_PASSES;
+  } else if (loop.printNoticePasses > 0) {
+    --loop.printNoticePasses;
+  }
+  const std::string printedTo = loop.printNoticePasses > 0 ? LastPrintDestination() : std::string();
+  ShowTitle(WindowTitle(fileName, circuit.modified != FALSE_VALUE, printedTo));
+}
+
 }  // namespace
 
 void ResetMainLoop() {
   loop = LoopState{};
   loop.renumberingsSeen = rowsRenumbered;
+  loop.printsSeen = PrintJobsDelivered();
   loop.lastReadoutX = loop.lastReadoutY = -1;
   loop.draggedObject = loop.wiredObject = -1;
 }
@@ -306,6 +325,7 @@ void MainLoopPass() {
   } else {
     ReleasedButton();
   }
+  UpdateTitle();
   WaitRetraces(2);
 }
 

@@ -3,12 +3,14 @@
 # (xdotool): place an AND gate with the key a and a button with b, wire the
 # gate's input from the button by dragging, click the button, add a NOT from
 # the Parts menu with the mouse, leave with Esc and answer the save question
-# with n. Checks the window's scale, that arrow keys warp the X pointer to
-# the right window pixels, the picture (against the scripted program's
-# snapshot of the same steps, and black borders when the window is larger),
-# the backup file and the exit status. All of that twice: presenting the way
-# the program chooses on a display without a graphics processor (the window
-# surface), and through the renderer. Then: SIGTERM saves the backup, and
+# with n. Checks the window's size and scale, that arrow keys warp the X
+# pointer to the right window pixels, the picture (against the scripted
+# program's snapshot of the same steps, and black borders when the window is
+# larger), clicks at a fractional scale, the backup file and the exit status.
+# All of that presenting the way the program chooses on a display without a
+# graphics processor (the window surface), and through the renderer, on a
+# 1280x960 screen (scale 2) and on a 1366x768 one (scale 1.6, and the whole
+# screen). The title and the icon are checked on the last run. Then: SIGTERM saves the backup, and
 # without a display the program ends with a message. Last, Ctrl+Z and
 # Ctrl+Shift+Z step back and forward, and Shift held as Save As opens and
 # released over a listed name chooses no file.
@@ -106,24 +108,43 @@ EOF
 printf '3\r\n1\t96\t40\t1\t-1\t0\r\n4\t196\t92\t-1\t-1\t0\r\n3\t208\t32\t-1\t-1\t-1\r\n' >"$SCRATCH/expected.vtx"
 cmp -s "$SCRATCH/reference/_BACKUP_.VTX" "$SCRATCH/expected.vtx" ||
   fail "the scripted program's backup differs: $(od -c "$SCRATCH/reference/_BACKUP_.VTX" | head)"
+# The desktop runs click the button twice more after resizing, which
+# evaluates the circuit: the NOT, without an input, turns false.
+printf '3\r\n1\t96\t40\t1\t-1\t0\r\n4\t196\t92\t-1\t-1\t0\r\n3\t208\t32\t-1\t-1\t0\r\n' >"$SCRATCH/expected-clicked.vtx"
 
 # ---- The desktop program ---------------------------------------------------
 export SDL_VIDEODRIVER=x11
 start_xvfb
 echo "Xvfb on $DISPLAY"
 
-# Window geometry: the largest whole scale that fits, centred.
+# Window geometry: the largest 4:3 picture that fits, centred, FIT_W x
+# FIT_H at (OFF_X, OFF_Y); SCALE is its scale when whole, else 0.
 geometry() {
   WIN_W=$(xwininfo -id "$WID" | awk '/Width:/ { print $2 }')
   WIN_H=$(xwininfo -id "$WID" | awk '/Height:/ { print $2 }')
-  SCALE=$((WIN_W / 640 < WIN_H / 480 ? WIN_W / 640 : WIN_H / 480))
-  OFF_X=$(((WIN_W - 640 * SCALE) / 2))
-  OFF_Y=$(((WIN_H - 480 * SCALE) / 2))
+  if [ $((WIN_W * 480)) -ge $((WIN_H * 640)) ]; then
+    FIT_H=$WIN_H
+    FIT_W=$(((WIN_H * 640 + 240) / 480))
+    [ "$FIT_W" -le "$WIN_W" ] || FIT_W=$WIN_W
+  else
+    FIT_W=$WIN_W
+    FIT_H=$(((WIN_W * 480 + 320) / 640))
+    [ "$FIT_H" -le "$WIN_H" ] || FIT_H=$WIN_H
+  fi
+  OFF_X=$(((WIN_W - FIT_W) / 2))
+  OFF_Y=$(((WIN_H - FIT_H) / 2))
+  SCALE=0
+  if [ $((FIT_W % 640)) -eq 0 ] && [ $((FIT_W / 640 * 480)) -eq "$FIT_H" ]; then SCALE=$((FIT_W / 640)); fi
+  # The whole scale the picture is enlarged by before its linear reduction.
+  ENLARGED=$(((FIT_W + 639) / 640))
 }
-# move X Y: the pointer to screen pixel (X, Y), at the middle of its square.
+# The window pixel holding the centre of screen pixel X (or Y).
+window_x() { echo $((OFF_X + (2 * $1 + 1) * FIT_W / 1280)); }
+window_y() { echo $((OFF_Y + (2 * $1 + 1) * FIT_H / 960)); }
+# move X Y: the pointer to screen pixel (X, Y), at the middle of its window pixels.
 move() {
   [ "$1" -eq "$PX" ] && [ "$2" -eq "$PY" ] && return 0
-  xdotool mousemove --window "$WID" $((OFF_X + $1 * SCALE + SCALE / 2)) $((OFF_Y + $2 * SCALE + SCALE / 2))
+  xdotool mousemove --window "$WID" "$(window_x "$1")" "$(window_y "$2")"
   wait_line "$TRACE" "^pointer $1 $2\$"
   PX=$1 PY=$2
   settle "$TRACE"
@@ -146,15 +167,19 @@ key() {
 }
 
 # wire_colour_is green|red: every window pixel of the screen pixels (95, 60)
-# and (150, 72) has the colour, a clearly green or red one.
+# and (150, 72) has the colour, a clearly green or red one (at a fractional
+# scale: the window pixel at each one's centre).
 wire_colour_is() {
-  local shot="$SCRATCH/wire.ppm" x y dx dy c r g b
+  local shot="$SCRATCH/wire.ppm" x y dx dy c r g b square=$SCALE wx wy
   "$IMPORT" -depth 8 -window "$WID" "$shot"
+  [ "$square" -gt 0 ] || square=1
   for xy in "95 60" "150 72"; do
     read -r x y <<<"$xy"
-    for dx in $(seq 0 $((SCALE - 1))); do
-      for dy in $(seq 0 $((SCALE - 1))); do
-        c=$("$CONVERT" "${shot}[1x1+$((OFF_X + x * SCALE + dx))+$((OFF_Y + y * SCALE + dy))]" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:-)
+    wx=$((OFF_X + x * SCALE)) wy=$((OFF_Y + y * SCALE))
+    [ "$SCALE" -gt 0 ] || { wx=$(window_x "$x"); wy=$(window_y "$y"); }
+    for dx in $(seq 0 $((square - 1))); do
+      for dy in $(seq 0 $((square - 1))); do
+        c=$("$CONVERT" "${shot}[1x1+$((wx + dx))+$((wy + dy))]" -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:-)
         read -r r g b <<<"$c"
         case $1 in
           green) [ "$g" -gt $((r + 60)) ] && [ "$g" -gt $((b + 60)) ] || fail "pixel ($x,$y)+($dx,$dy) is $c, not green" ;;
@@ -163,17 +188,26 @@ wire_colour_is() {
       done
     done
   done
-  echo "ok: the wire is $1 at (95,60) and (150,72), all $((SCALE * SCALE)) window pixels of each"
+  echo "ok: the wire is $1 at (95,60) and (150,72), all $((square * square)) window pixels of each"
 }
 
 # screen_matches: what the window shows, brought back to 640x480, is the
-# reference picture.
+# reference picture. At a fractional scale: the picture is the reference
+# enlarged by the next whole scale and sampled linearly at each window
+# pixel's centre (ImageMagick's bilinear interpolative resize), to within
+# rounding.
 screen_matches() {
-  local shot="$SCRATCH/shot.ppm" small="$SCRATCH/shot640.png"
+  local shot="$SCRATCH/shot.ppm" small="$SCRATCH/shot640.png" want="$SCRATCH/want.png"
   "$IMPORT" -depth 8 -window "$WID" "$shot"
-  "$CONVERT" "$shot" -crop "$((640 * SCALE))x$((480 * SCALE))+$OFF_X+$OFF_Y" +repage \
-    -sample 640x480\! "$small"
-  DIFFERENT=$("$COMPARE" -metric AE "$small" "$SCRATCH/reference/reference.png" null: 2>&1 || true)
+  if [ "$SCALE" -gt 0 ]; then
+    "$CONVERT" "$shot" -crop "${FIT_W}x$FIT_H+$OFF_X+$OFF_Y" +repage -sample 640x480\! "$small"
+    DIFFERENT=$("$COMPARE" -metric AE "$small" "$SCRATCH/reference/reference.png" null: 2>&1 || true)
+  else
+    "$CONVERT" "$shot" -crop "${FIT_W}x$FIT_H+$OFF_X+$OFF_Y" +repage "$small"
+    "$CONVERT" "$SCRATCH/reference/reference.png" -sample "$((ENLARGED * 100))%" \
+      -interpolate bilinear -interpolative-resize "${FIT_W}x$FIT_H!" "$want"
+    DIFFERENT=$("$COMPARE" -metric AE -fuzz 1% "$small" "$want" null: 2>&1 || true)
+  fi
   [ "$DIFFERENT" = 0 ]
 }
 # pointer_at X Y: after a warp to screen pixel (X, Y), the X server's pointer
@@ -184,23 +218,24 @@ pointer_at() {
   wx=$(xwininfo -id "$WID" | awk '/Absolute upper-left X:/ { print $4 }')
   wy=$(xwininfo -id "$WID" | awk '/Absolute upper-left Y:/ { print $4 }')
   read -r mx my < <(xdotool getmouselocation | sed -E 's/x:([0-9-]+) y:([0-9-]+).*/\1 \2/')
-  [ $((mx - wx)) -eq $((OFF_X + $1 * SCALE + SCALE / 2)) ] && [ $((my - wy)) -eq $((OFF_Y + $2 * SCALE + SCALE / 2)) ] ||
+  [ $((mx - wx)) -eq "$(window_x "$1")" ] && [ $((my - wy)) -eq "$(window_y "$2")" ] ||
     fail "after a warp to ($1,$2) the pointer is at window pixel ($((mx - wx)),$((my - wy)))"
   [ "$(grep '^pointer ' "$TRACE" | tail -n1)" = "pointer $1 $2" ] ||
     fail "after a warp to ($1,$2) the program's pointer went on to: $(grep '^pointer ' "$TRACE" | tail -n3)"
 }
 
-# desktop_run WAY: the steps on the real program presenting through WAY
-# (VOLTARIX_PRESENT; empty to let it choose) and the way it must use.
+# desktop_run WAY WANT W H: the steps on the real program presenting through
+# WAY (VOLTARIX_PRESENT; empty to let it choose), the way it must use, and the
+# window size it must open at on this screen.
 desktop_run() {
-  local way=$1 want=$2
-  mkdir -p "$SCRATCH/desk-$want"
-  cp "$BMP" "$SCRATCH/desk-$want/"
-  TRACE="$SCRATCH/trace-$want.txt"
+  local way=$1 want=$2 want_w=$3 want_h=$4 run="$2-$3x$4"
+  mkdir -p "$SCRATCH/desk-$run"
+  cp "$BMP" "$SCRATCH/desk-$run/"
+  TRACE="$SCRATCH/trace-$run.txt"
   TRACE_POS=0
   : >"$TRACE"
-  (cd "$SCRATCH/desk-$want" && VOLTARIX_PRESENT="$way" VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") \
-    >"$SCRATCH/desk-$want.out" 2>"$SCRATCH/desk-$want.err" &
+  (cd "$SCRATCH/desk-$run" && VOLTARIX_PRESENT="$way" VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") \
+    >"$SCRATCH/desk-$run.out" 2>"$SCRATCH/desk-$run.err" &
   APP_PID=$!
 
   wait_line "$TRACE" '^frame ' 30
@@ -218,9 +253,9 @@ desktop_run() {
   settle "$TRACE"
 
   geometry
-  [ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 960 ] ||
-    fail "on a 1280x960 screen the window is ${WIN_W}x$WIN_H, not 1280x960 (2x)"
-  echo "ok: window ${WIN_W}x$WIN_H, scale $SCALE"
+  [ "$WIN_W" -eq "$want_w" ] && [ "$WIN_H" -eq "$want_h" ] ||
+    fail "on a $SCREEN screen the window is ${WIN_W}x$WIN_H, not ${want_w}x$want_h"
+  echo "ok: on a $SCREEN screen the window is ${WIN_W}x$WIN_H, picture ${FIT_W}x$FIT_H, scale $(scale_text)"
 
   PX=-1 PY=-1
   move 101 50
@@ -253,43 +288,92 @@ desktop_run() {
 
   # What the window shows, brought back to 640x480, must be the reference.
   screen_matches || fail "the window differs from the reference in $DIFFERENT pixels (see $SCRATCH/shot640.png)"
-  echo "ok: the window shows the reference picture pixel for pixel"
+  echo "ok: the window shows the reference picture ($( [ "$SCALE" -gt 0 ] && echo "pixel for pixel" || echo "enlarged ${ENLARGED}x and reduced linearly, to within 1%"))"
 
   # A green and a red pixel are where the reference has them (the colours of
   # true and false), so the comparison did not pass on two blank pictures.
   colours=$("$CONVERT" "$SCRATCH/shot640.png" -format %c histogram:info:- | wc -l)
   [ "$colours" -ge 3 ] || fail "the picture has only $colours colours"
 
-  # Another size: the largest whole scale that fits it (here 1), centred on
-  # black. (Smaller than the screen, so that all of it can be captured.)
+  # Another size: the largest 4:3 picture that fits it (here 933x700, scale
+  # 1.46), centred on black. (Smaller than the screen, so that all of it can
+  # be captured.)
   xdotool windowsize "$WID" 1000 700
   wait_line "$TRACE" '^frame '
   settle "$TRACE"
   geometry
-  [ "$WIN_W" -eq 1000 ] && [ "$SCALE" -eq 1 ] && [ "$OFF_X" -eq 180 ] && [ "$OFF_Y" -eq 110 ] ||
-    fail "resized: ${WIN_W}x$WIN_H, scale $SCALE, offset $OFF_X,$OFF_Y"
+  [ "$WIN_W" -eq 1000 ] && [ "$FIT_W" -eq 933 ] && [ "$FIT_H" -eq 700 ] && [ "$OFF_X" -eq 33 ] && [ "$OFF_Y" -eq 0 ] ||
+    fail "resized: ${WIN_W}x$WIN_H, picture ${FIT_W}x$FIT_H at $OFF_X,$OFF_Y"
   screen_matches || fail "after resizing, the window differs from the reference in $DIFFERENT pixels"
-  for strip in 180x700+0+0 180x700+820+0 640x110+180+0 640x110+180+590; do
+  for strip in 33x700+0+0 34x700+966+0; do
     border=$("$CONVERT" "$SCRATCH/shot.ppm" -crop "$strip" +repage -format %c histogram:info:- | tr -d ' ')
     [ "$(printf '%s\n' "$border" | wc -l)" -eq 1 ] && case $border in *"#000000"*) true ;; *) false ;; esac ||
       fail "the border $strip is not all black: $border"
   done
-  echo "ok: resized to 1000x700: scale 1, centred, black borders"
+  # Clicks land on the pixel under the pointer at this scale too: a press
+  # and release on the button turns it back true (the wire green again).
+  move 204 100
+  press
+  release
+  wire_colour_is green
+  move 204 100
+  press
+  release
+  wire_colour_is red
+  echo "ok: resized to 1000x700: picture 933x700 (scale $(scale_text)), centred, black borders, clicks on the right pixel"
+
+  if [ -n "${CHECK_FULL_SCREEN:-}" ]; then
+    # The whole screen, as full screen or maximising makes it, is filled to
+    # its height with the 4:3 picture. (Xvfb runs no window manager, which is
+    # what carries out a full-screen request: the window is given the
+    # screen's size the way one would.)
+    xdotool windowmove --sync "$WID" 0 0
+    xdotool windowsize --sync "$WID" "${SCREEN%x*}" "${SCREEN#*x}"
+    wait_line "$TRACE" '^frame '
+    settle "$TRACE"
+    "$IMPORT" -depth 8 -window root "$SCRATCH/full.png"
+    local rows cols
+    read -r cols rows < <("$CONVERT" "$SCRATCH/full.png" -bordercolor black -border 1 -trim -format '%w %h\n' info:-)
+    [ "$rows" -ge 730 ] || fail "the whole $SCREEN screen: the picture is ${cols}x$rows, not at least 730 rows"
+    echo "ok: the window as large as the $SCREEN screen: the picture is ${cols}x$rows"
+    geometry
+    PX=-1 PY=-1
+    move 150 150       # (the X pointer moves with the window: away, then back)
+    move 204 100       # the pointer still lands on the pixel under it
+    press
+    release
+    wire_colour_is green
+    press
+    release
+    wire_colour_is red
+  fi
 
   key Escape 27        # the save question
   key n 110            # no: the backup is written and the program ends
   wait_exit "$APP_PID" 15
-  [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS; stderr: $(cat "$SCRATCH/desk-$want.err")"
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS; stderr: $(cat "$SCRATCH/desk-$run.err")"
   APP_PID=
-  cmp -s "$SCRATCH/desk-$want/_BACKUP_.VTX" "$SCRATCH/expected.vtx" ||
-    fail "the backup differs: $(od -c "$SCRATCH/desk-$want/_BACKUP_.VTX" | head)"
+  cmp -s "$SCRATCH/desk-$run/_BACKUP_.VTX" "$SCRATCH/expected-clicked.vtx" ||
+    fail "the backup differs: $(od -c "$SCRATCH/desk-$run/_BACKUP_.VTX" | head)"
   echo "ok: Esc, n: exit status 0 and the expected _BACKUP_.VTX"
 }
 
+# The scale as a decimal fraction, for the log.
+scale_text() { awk -v w="$FIT_W" 'BEGIN { printf "%.3f", w / 640 }'; }
+
 # Xvfb has no graphics processor: the program must choose the window surface
-# by itself. The renderer, which a desktop with one gets, is asked for.
-desktop_run "" surface
-desktop_run renderer renderer
+# by itself. The renderer, which a desktop with one gets, is asked for. On a
+# 1280x960 screen the window is exactly scale 2; on the common 1366x768
+# laptop screen, scale 1.6, through both ways, and full screen.
+SCREEN=1280x960
+desktop_run "" surface 1280 960
+desktop_run renderer renderer 1280 960
+stop_xvfb
+SCREEN=1366x768
+XVFB_SCREEN=1366x768x24 start_xvfb
+echo "Xvfb $SCREEN on $DISPLAY"
+CHECK_FULL_SCREEN=1 desktop_run "" surface 1024 768
+CHECK_FULL_SCREEN=1 desktop_run renderer renderer 1024 768
 
 # ---- SIGTERM: the backup is written, the program ends with status 0 --------
 mkdir -p "$SCRATCH/term"
@@ -365,7 +449,18 @@ wait_line "$TRACE" '^key 69$'
 xdotool key Return
 wait_line "$TRACE" '^key 13$'
 settle "$TRACE"
-xdotool key Escape   # saved: the program ends without a question
+# The window's title names the file, then marks it unsaved after a change.
+title=$(xdotool getwindowname "$WID")
+[ "$title" = "MINE.VTX - Voltarix" ] || fail "after saving MINE.VTX the window's title is: $title"
+xprop -id "$WID" _NET_WM_ICON >"$SCRATCH/icon.txt"
+icon=$(head -n1 "$SCRATCH/icon.txt")
+[ "$icon" = "_NET_WM_ICON(CARDINAL) = 	Icon (64 x 64):" ] || fail "the window has no 64x64 icon: $icon"
+key a 97             # (it settles: the new title is in)
+title=$(xdotool getwindowname "$WID")
+[ "$title" = "MINE.VTX* - Voltarix" ] || fail "after a change the window's title is: $title"
+echo "ok: the window's title follows the file (MINE.VTX - Voltarix, then MINE.VTX* - Voltarix); its icon is set"
+key Escape 27        # the save question
+key n 110            # no: MINE.VTX keeps what was saved
 wait_exit "$APP_PID" 15
 [ "$EXIT_STATUS" -eq 0 ] || fail "Shift over a listed name: exit status $EXIT_STATUS"
 APP_PID=

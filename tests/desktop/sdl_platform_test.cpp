@@ -157,8 +157,11 @@ class SdlPlatformTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  SdlPlatform& Open() {
+  // wholeScale 0: the size the program chooses by itself (on the dummy
+  // display's 1024x768, the fractional scale 1.6).
+  SdlPlatform& Open(int wholeScale = 1) {
     platform = std::make_unique<SdlPlatform>();
+    platform->SetWindowOptions(wholeScale, false);
     platform->SetDisplayMode(18);
     platform->AttachView(&view);
     window = platform->Window();
@@ -182,12 +185,43 @@ class SdlPlatformTest : public ::testing::Test {
     for (uint32_t& c : rgb) c &= 0xFFFFFF;
     return rgb;
   }
-  // What a w x h window must show: the composed frame scaled and centred as
-  // FitWholeScale says, black around it.
+  // What a w x h window must show: the composed frame where the platform
+  // says it lies, black around it. At a whole scale each picture pixel is a
+  // square of window pixels; at any other, the picture enlarged by the
+  // next whole scale and sampled linearly at each window pixel's centre.
   std::vector<uint32_t> Expected(int w, int h, int px, int py) {
     std::vector<uint32_t> frame(640 * 480), out(static_cast<size_t>(w) * h, 0);
     ComposeFrame(view, px, py, frame.data());
-    const PictureFit fit = FitWholeScale(w, h);
+    const PictureFit fit = platform->Picture();
+    if (fit.w % 640 != 0 || fit.h % 480 != 0 || fit.w / 640 != fit.h / 480) {
+      const int k = WholeScaleAtOrAbove(fit);
+      // Along one axis: the two picture pixels and the second one's weight.
+      auto taps = [k](int o, int size, int count, int& a, int& b, double& f) {
+        const int enlarged = k * count;
+        double u = std::clamp((o + 0.5) * enlarged / size - 0.5, 0.0, enlarged - 1.0);
+        const int i0 = static_cast<int>(std::floor(u));
+        f = u - i0;
+        a = i0 / k;
+        b = std::min(i0 + 1, enlarged - 1) / k;
+      };
+      for (int oy = 0; oy < fit.h; ++oy) {
+        int ya, yb, xa, xb;
+        double fy, fx;
+        taps(oy, fit.h, 480, ya, yb, fy);
+        for (int ox = 0; ox < fit.w; ++ox) {
+          taps(ox, fit.w, 640, xa, xb, fx);
+          uint32_t c = 0;
+          for (int shift : {0, 8, 16}) {
+            auto at = [&](int x, int y) { return static_cast<double>((frame[y * 640 + x] >> shift) & 0xFF); };
+            const double v = (at(xa, ya) * (1 - fx) + at(xb, ya) * fx) * (1 - fy) +
+                             (at(xa, yb) * (1 - fx) + at(xb, yb) * fx) * fy;
+            c |= static_cast<uint32_t>(std::lround(v)) << shift;
+          }
+          out[static_cast<size_t>(fit.y + oy) * w + fit.x + ox] = c;
+        }
+      }
+      return out;
+    }
     const int scale = WholeScaleOf(fit);
     for (int wy = 0; wy < h; ++wy)
       for (int wx = 0; wx < w; ++wx) {
@@ -203,14 +237,27 @@ class SdlPlatformTest : public ::testing::Test {
     std::vector<uint32_t> got = WindowPicture(w, h);
     ASSERT_FALSE(got.empty()) << when;
     std::vector<uint32_t> want = Expected(w, h, px, py);
+    // A linear reduction may round each channel either way: the platform's
+    // own by a level, SDL's software renderer (which the renderer path gets
+    // here) by a few more, most at the picture's last column and row.
+    const PictureFit fit = platform->Picture();
+    const bool whole = fit.w % 640 == 0 && fit.h % 480 == 0;
+    const int tolerance = whole ? 0 : platform->Path() == PresentPath::Surface ? 1 : 8;
+    auto near = [tolerance](uint32_t a, uint32_t b) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+          return false;
+      return true;
+    };
     int wrong = 0, firstWrong = -1;
     for (size_t i = 0; i < got.size(); ++i)
-      if (got[i] != want[i]) {
+      if (!near(got[i], want[i])) {
         if (firstWrong < 0) firstWrong = static_cast<int>(i);
         ++wrong;
       }
     EXPECT_EQ(wrong, 0) << when << ": " << w << "x" << h << ", first wrong at (" << firstWrong % w << ","
-                        << firstWrong / w << ")";
+                        << firstWrong / w << ")" << std::hex << " " << (firstWrong >= 0 ? got[firstWrong] : 0)
+                        << " for " << (firstWrong >= 0 ? want[firstWrong] : 0);
   }
   // A picture with something in every part: a green row, a red column, a
   // white corner, and an 8x8 block pointer (the screen mask clears it, the
@@ -311,8 +358,8 @@ class SdlPresentTest : public SdlPlatformTest, public ::testing::WithParamInterf
     setenv("VOLTARIX_PRESENT", GetParam(), 1);
   }
   bool OnSurface() const { return std::string(GetParam()) == "surface"; }
-  SdlPlatform& Open() {
-    SdlPlatform& p = SdlPlatformTest::Open();
+  SdlPlatform& Open(int wholeScale = 1) {
+    SdlPlatform& p = SdlPlatformTest::Open(wholeScale);
     EXPECT_EQ(p.Path(), OnSurface() ? PresentPath::Surface : PresentPath::Renderer);
     return p;
   }
@@ -374,15 +421,20 @@ TEST_F(SdlPlatformTest, WithoutAGraphicsProcessorThePictureGoesThroughTheWindowS
   }
 }
 
-TEST_F(SdlPlatformTest, OpensAWindowTitledVoltarixAtAWholeScale) {
-  SdlPlatform& p = Open();
+TEST_F(SdlPlatformTest, OpensAWindowTitledVoltarixFillingTheUsableScreen) {
+  SdlPlatform& p = Open(0);
   ASSERT_TRUE(p.WindowOpen());
   EXPECT_STREQ(SDL_GetWindowTitle(window), "Voltarix");
   int w, h;
   SDL_GetWindowSize(window, &w, &h);
-  EXPECT_EQ(w, 640 * p.Scale());
-  EXPECT_EQ(h, 480 * p.Scale());
-  EXPECT_GE(p.Scale(), 1);
+  // The dummy display's 1024x768, all of it: scale 1.6.
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  const PictureFit fit = p.Picture();
+  EXPECT_EQ(fit.x, 0);
+  EXPECT_EQ(fit.y, 0);
+  EXPECT_EQ(fit.w, 1024);
+  EXPECT_EQ(fit.h, 768);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
   EXPECT_TRUE(p.PointerPresent());
@@ -396,8 +448,12 @@ TEST_F(SdlPlatformTest, WindowOptionsSetTheWholeScaleAndFullScreen) {
     platform->SetWindowOptions(2, full);
     platform->SetDisplayMode(18);
     window = platform->Window();
-    EXPECT_EQ(platform->Scale(), 2);  // more than the 1024x768 dummy display gives by itself
     EXPECT_EQ(platform->FullScreen(), full);
+    // Full screen on the 1024x768 dummy display holds scale 1 at most,
+    // centred; the window gets the 2 asked for (more than the display).
+    const PictureFit fit = platform->Picture();
+    EXPECT_EQ(fit.w, full ? 640 : 1280);
+    EXPECT_EQ(fit.x, full ? 192 : 0);
     if (!full) {
       int w, h;
       SDL_GetWindowSize(window, &w, &h);
@@ -559,7 +615,7 @@ TEST_P(SdlPresentTest, PointerPositionsAreScreenPixelsWhateverTheWindowSize) {
 
 TEST_P(SdlPresentTest, ShowsTheComposedFrameAndOnlyWhenSomethingChanged) {
   SdlPlatform& p = Open();
-  ASSERT_EQ(p.Scale(), 1);  // the dummy display is 1024x768
+  ASSERT_EQ(p.Picture().w, 640);
   DrawTestPicture();
   view.version = 1;
   PushMotion(200, 100);
@@ -671,6 +727,79 @@ TEST_P(SdlPresentTest, ScaledCentredOnBlackAfterEveryResizeAndFullScreen) {
     }
     ExpectWindowShows(px, py, full ? "full screen" : "left full screen");
   }
+}
+
+// The size the program chooses by itself on the 1024x768 dummy display is
+// scale 1.6: the picture enlarged twice, then reduced linearly, and only what
+// a change reaches is sent again; positions map back through the same fit.
+TEST_P(SdlPresentTest, AFractionalScaleIsEnlargedWholeThenReducedLinearly) {
+  SdlPlatform& p = Open(0);
+  ASSERT_EQ(p.Picture().w, 1024);
+  DrawTestPicture();
+  view.version = 1;
+  PushMotion(321, 161);  // centres at 321.5 / 1.6 = 200.9 and 161.5 / 1.6 = 100.9
+  p.WaitRetrace();
+  p.WaitRetrace();
+  EXPECT_EQ(p.PointerX(), 200);
+  EXPECT_EQ(p.PointerY(), 100);
+  ExpectWindowShows(200, 100, "scale 1.6");
+  // Window row o samples the enlarged picture at 1.25 o + 0.125: row 16
+  // between enlarged rows 20 and 21, both picture row 10 (green) whole;
+  // row 15 between 18 and 19 (row 9), none of it; row 17 a blend.
+  int w, h;
+  std::vector<uint32_t> got = WindowPicture(w, h);
+  ASSERT_EQ(w, 1024);
+  EXPECT_EQ(got[16 * 1024 + 500], view.colours[1]);
+  EXPECT_EQ(got[15 * 1024 + 500], view.colours[0]);
+  EXPECT_NE(got[17 * 1024 + 500], view.colours[0]);
+  EXPECT_NE(got[17 * 1024 + 500], view.colours[1]);
+  page[130 * 640 + 230] ^= 1;
+  ++view.version;
+  p.WaitRetrace();
+  p.WaitRetrace();
+  ExpectWindowShows(200, 100, "a change at scale 1.6");
+  EXPECT_EQ(p.PixelsRenewed(), OnSurface() ? 1 : 640);
+  struct Step { const char* what; int w, h, wx, wy, px, py; } steps[] = {
+      {"1000x700: scale 1.46 from x 33", 1000, 700, 33 + 0, 699, 0, 479},
+      {"1000x700, in the border", 1000, 700, 10, 350, 0, 240},
+      {"1280x960: scale 2 exactly", 1280, 960, 2 * 77 + 1, 2 * 66, 77, 66},
+      {"1400x1400: scale 2.19 from y 175", 1400, 1400, 1399, 175, 639, 0},
+  };
+  for (const auto& s : steps) {
+    SDL_SetWindowSize(window, s.w, s.h);
+    p.WaitRetrace();
+    PushMotion(s.wx, s.wy);
+    p.WaitRetrace();
+    p.WaitRetrace();
+    EXPECT_EQ(p.PointerX(), s.px) << s.what;
+    EXPECT_EQ(p.PointerY(), s.py) << s.what;
+    ExpectWindowShows(s.px, s.py, s.what);
+  }
+}
+
+TEST(Reduction, TapsFollowTheEnlargedPicture) {
+  std::vector<ReductionTap> taps;
+  BuildReductionTaps(1280, 640, 2, taps);  // a whole scale: plain pixels
+  for (int o = 0; o < 1280; ++o) {
+    ASSERT_EQ(taps[o].a, o / 2);
+    ASSERT_EQ(taps[o].weight, 0);
+  }
+  BuildReductionTaps(1024, 640, 2, taps);  // 1.6: centres at 1.25 o + 0.125 enlarged pixels
+  EXPECT_EQ(taps[0].a, 0);
+  EXPECT_EQ(taps[0].weight, 0);   // 0.125 .. 1.125: both in pixel 0
+  EXPECT_EQ(taps[2].a, 1);        // 2.625: enlarged 2 and 3, pixel 1
+  EXPECT_EQ(taps[2].weight, 0);
+  EXPECT_EQ(taps[4].a, 2);        // 5.125: enlarged 5 (pixel 2) and 6 (pixel 3), 1/8 of it
+  EXPECT_EQ(taps[4].b, 3);
+  EXPECT_EQ(taps[4].weight, 32);
+  EXPECT_EQ(taps[1023].a, 639);
+  int last = 0;
+  for (const ReductionTap& t : taps) {
+    ASSERT_TRUE(t.a == last || t.a == last + 1);
+    ASSERT_TRUE(t.b == t.a || (t.b == t.a + 1 && t.weight > 0 && t.weight < 256));
+    last = t.a;
+  }
+  EXPECT_EQ(last, 639);
 }
 
 TEST_F(SdlPlatformTest, AtMostOneFrameEachRetrace) {
