@@ -169,6 +169,16 @@ void BM_g_IdleMainLoopPass(benchmark::State& state) {
   for (auto _ : state) MainLoopPass();
 }
 
+// One main-loop pass with a 500-row circuit whose clock ticks on every pass,
+// the fastest rate (key 1). The browser page's test measures the same pass
+// on the same circuit, so the two figures can be set side by side.
+void BM_h_MainLoopPass500Ticking(benchmark::State& state) {
+  BuildRippleCounter(16, MAX_OBJECTS);
+  StartMainLoop();
+  SetClockPeriod(1);
+  for (auto _ : state) MainLoopPass();
+}
+
 // Start-up with a 500-row circuit on the command line, up to and including
 // the first shown frame; the script's only key (Esc) then ends the program,
 // which writes the backup, so the figure is an upper bound.
@@ -221,6 +231,7 @@ BENCHMARK(BM_e_RedrawAllFullScreen);
 BENCHMARK(BM_f_SaveCircuit500);
 BENCHMARK(BM_f_LoadCircuit500);
 BENCHMARK(BM_g_IdleMainLoopPass);
+BENCHMARK(BM_h_MainLoopPass500Ticking);
 BENCHMARK(BM_StartUpWith500RowsToFirstFrameAndExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RippleCounter21Throughput);
 BENCHMARK(BM_RippleCounter21Throughput_Literal);

@@ -186,6 +186,34 @@ struct Traced {
   static void Line(void* self, const char* line) { static_cast<Traced*>(self)->lines.push_back(line); }
 };
 
+// The browser shows the picture at any CSS size, fractions included: every
+// picture pixel's centre maps back to it, the edges stay inside, and a drag
+// off the picture runs on past the edge without overflowing.
+TEST(PictureFit, BrowserPointsMapToTheExactPixelAtAnySize) {
+  for (double w : {640.0, 320.0, 427.5, 913.33, 1280.0, 1811.2}) {
+    const double h = w * 3 / 4;
+    for (int px = 0; px < SCREEN_WIDTH; px += 7) {
+      const double cx = (px + 0.5) * w / SCREEN_WIDTH;
+      ScreenPixel p = ScreenPixelAt(cx, (px % SCREEN_HEIGHT + 0.5) * h / SCREEN_HEIGHT, w, h);
+      EXPECT_EQ(p.x, px) << "shown " << w;
+      EXPECT_EQ(p.y, px % SCREEN_HEIGHT) << "shown " << w;
+      EXPECT_TRUE(p.inside);
+    }
+    ScreenPixel last = ScreenPixelAt(w - 0.01, h - 0.01, w, h);
+    EXPECT_EQ(last.x, SCREEN_WIDTH - 1);
+    EXPECT_EQ(last.y, SCREEN_HEIGHT - 1);
+    EXPECT_TRUE(last.inside);
+    ScreenPixel off = ScreenPixelAt(w, -1, w, h);
+    EXPECT_EQ(off.x, SCREEN_WIDTH);
+    EXPECT_LT(off.y, 0);
+    EXPECT_FALSE(off.inside);
+  }
+  ScreenPixel far = ScreenPixelAt(1e12, -1e12, 640, 480);
+  EXPECT_EQ(far.x, 2 * SCREEN_WIDTH);
+  EXPECT_EQ(far.y, -SCREEN_HEIGHT);
+  EXPECT_FALSE(ScreenPixelAt(10, 10, 0, 480).inside);
+}
+
 TEST(InputCore, KeysComeOutInOrderAndAFullRingDropsTheNewest) {
   InputCore input;
   Traced traced;

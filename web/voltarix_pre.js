@@ -8,11 +8,15 @@
 //   voltarix:print    detail: {name} (the program wrote a new print job)
 //   voltarix:display  detail: {mode} (18 the screen is on, 3 the program is ending)
 //   voltarix:console  detail: {text}
+//   voltarix:frame    detail: {at} (the first picture is shown, ms after navigation)
+//   voltarix:saved    detail: {name} (the program wrote a circuit file, not the backup)
+//   voltarix:circuit  detail: {name, modified} (the circuit's name or changed mark)
 //   voltarix:ended    detail: {status, console}
 // With ?trace in the page's address, every input the program takes, every
 // picture shown and every retrace is recorded for the end-to-end test.
 
-/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, lengthBytesUTF8, stringToUTF8 */
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, lengthBytesUTF8, stringToUTF8, UTF8ToString,
+   HEAP32, HEAPU8 */
 (function () {
   'use strict';
   const FOLDER = '/circuits';
@@ -38,27 +42,75 @@
   }
 
   // ---- The picture --------------------------------------------------------
-  let context = null;
+  // The program's 640x480 frame lands on a canvas of its own; the page's
+  // canvas holds it at a whole scale (each pixel a square, drawn without
+  // smoothing), and the page shows that canvas at its final size, so the
+  // browser only ever scales it down, smoothly, by less than one step.
+  const source = document.createElement('canvas');
+  source.width = 640;
+  source.height = 480;
+  const sourceContext = source.getContext('2d', { alpha: false });
+  v.sourceCanvas = source;
+  v.firstFrameAt = null;  // ms since the navigation began
   function screen() {
     return document.getElementById('screen');
   }
-  v.present = function (bytes, width, height) {
+  // Draws the frame onto the page's canvas at the canvas's scale.
+  v.redraw = function () {
     const canvas = screen();
     if (!canvas) return;
-    if (!context) context = canvas.getContext('2d', { alpha: false });
+    const ctx = canvas.getContext('2d', { alpha: false });
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
+  };
+  v.present = function (bytes, width, height) {
     const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+    v.redraw();
+    if (v.firstFrameAt === null) {
+      v.firstFrameAt = performance.now();
+      announce('frame', { at: v.firstFrameAt });
+    }
   };
-  // Client coordinates to screen pixels; outside the picture they run on
-  // past its edges (the program clamps), so a drag can leave it.
-  v.screenPosition = function (clientX, clientY) {
-    const canvas = screen();
-    if (!canvas) return [0, 0];
+  // The frame's pixels as the program drew them (RGBA, 640x480).
+  v.pixels = function () {
+    return sourceContext.getImageData(0, 0, 640, 480).data;
+  };
+
+  // ---- The pointer ----------------------------------------------------------
+  // Pointer events, not mouse events: their positions keep fractions of a
+  // CSS pixel, which a picture shown smaller than 640x480 needs to reach
+  // every pixel, and a finger on a touch screen drags as the mouse does. The
+  // first finger only; a pinch or a second finger is the browser's.
+  let heldLeft = false, heldRight = false;
+  function pointerAt(e) {
+    const canvas = e.currentTarget;
     const r = canvas.getBoundingClientRect();
-    if (r.width === 0 || r.height === 0) return [0, 0];
-    return [Math.floor((clientX - r.left) * canvas.width / r.width),
-            Math.floor((clientY - r.top) * canvas.height / r.height)];
+    Module._vtx_web_pointer_moved(e.clientX - r.left, e.clientY - r.top, r.width, r.height);
+  }
+  function pointerButtons(e) {
+    const left = (e.buttons & 1) !== 0, right = (e.buttons & 2) !== 0;
+    if (left !== heldLeft) Module._vtx_web_pointer_button(0, left ? 1 : 0);
+    if (right !== heldRight) Module._vtx_web_pointer_button(2, right ? 1 : 0);
+    heldLeft = left;
+    heldRight = right;
+  }
+  function onPointer(e) {
+    if (!e.isPrimary || !v.running) return;
+    if (e.type === 'pointerdown') {
+      // A drag that leaves the picture still moves it and ends on it.
+      try { e.currentTarget.setPointerCapture(e.pointerId); } catch (err) { /* not a live pointer */ }
+    }
+    pointerAt(e);
+    pointerButtons(e);
+  }
+  v.attachPointer = function (canvas) {
+    for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) canvas.addEventListener(type, onPointer);
+    // No text selection or dragging of the picture.
+    canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
   };
+  if (screen()) v.attachPointer(screen());
+
   // The picture's frame goes full screen, not the canvas itself, which the
   // browser would stretch to any size: the page keeps a whole scale.
   v.toggleFullScreen = function () {
@@ -173,9 +225,15 @@
 
   let lastSignature = null;
   let knownPrints = null;  // print jobs already there, not offered again
+  let knownFiles = null;   // name -> "size:mtime" at the last look
+  let pageWriting = false; // the page itself changes the folder
+  const CIRCUIT_NAME = /\.vtx$/i;
+  const BACKUP_NAME = /^_BACKUP_\.VTX$/i;
   // Called by the program every 12 retraces or so and by the page after it
-  // changed the folder: a change is stored and shown, a new print job offered.
+  // changed the folder: a change is stored and shown, a new print job
+  // offered, a circuit the program saved announced.
   v.lookAtFolder = function () {
+    v.lookAtProgram();
     const files = v.list();
     const signature = files.map(function (f) { return f.name + ':' + f.size + ':' + f.mtime; }).join('/');
     if (signature === lastSignature) return;
@@ -187,21 +245,57 @@
       for (const f of prints) if (!knownPrints.has(f.name)) announce('print', { name: f.name });
     }
     knownPrints = new Set(prints.map(function (f) { return f.name; }));
+    const now = new Map(files.map(function (f) { return [f.name, f.size + ':' + f.mtime]; }));
+    if (knownFiles && !pageWriting && v.running) {
+      for (const f of files) {
+        if (!CIRCUIT_NAME.test(f.name) || BACKUP_NAME.test(f.name)) continue;
+        if (knownFiles.get(f.name) !== now.get(f.name)) announce('saved', { name: f.name });
+      }
+    }
+    knownFiles = now;
     announce('files', files);
+  };
+
+  // The circuit's name and whether it has changes not saved, for the page's
+  // title: announced when either changes.
+  let lastTitle = null;
+  v.lookAtProgram = function () {
+    if (!v.running) return;
+    const name = v.circuitName(), modified = v.modified();
+    const key = name + (modified ? '*' : '');
+    if (key === lastTitle) return;
+    lastTitle = key;
+    announce('circuit', { name: name, modified: modified });
   };
 
   v.read = function (name) {
     return FS.readFile(path(name));
   };
-  v.write = function (name, bytes) {
-    FS.writeFile(path(name), bytes);
-    v.lookAtFolder();
+  function pageChange(change) {
+    pageWriting = true;
+    try {
+      change();
+      v.lookAtFolder();
+    } finally {
+      pageWriting = false;
+    }
     return v.store();
+  }
+  v.write = function (name, bytes) {
+    return pageChange(function () { FS.writeFile(path(name), bytes); });
   };
   v.remove = function (name) {
-    FS.unlink(path(name));
-    v.lookAtFolder();
-    return v.store();
+    return pageChange(function () { FS.unlink(path(name)); });
+  };
+  // The example circuits that come with the page (copies are put in the
+  // folder; these stay as they are).
+  const EXAMPLES = '/voltarix/examples';
+  v.examples = function () {
+    let names = [];
+    try {
+      names = FS.readdir(EXAMPLES).filter(function (n) { return CIRCUIT_NAME.test(n); }).sort();
+    } catch (e) { /* a build without examples */ }
+    return names.map(function (n) { return { name: n, bytes: FS.readFile(EXAMPLES + '/' + n) }; });
   };
   v.exists = function (name) {
     try {
@@ -266,6 +360,28 @@
   v.modified = function () {
     return v.running && Module._vtx_web_modified() !== 0;
   };
+  // The current circuit's file name, '' when it has none.
+  v.circuitName = function () {
+    if (!v.running) return '';
+    const name = UTF8ToString(Module._vtx_web_file_name());
+    return name.startsWith('.') ? '' : name;
+  };
+  // The circuit as it is now, as the bytes of its file.
+  v.circuitBytes = function () {
+    const lengthAt = Module._malloc(4);
+    try {
+      const at = Module._vtx_web_circuit_text(lengthAt);
+      const length = HEAP32[lengthAt >> 2];
+      return HEAPU8.slice(at, at + length);
+    } finally {
+      Module._free(lengthAt);
+    }
+  };
+  // Time the program has spent working rather than sleeping (of it, showing
+  // frames), and the retraces it waited for (a main-loop pass waits for two).
+  v.busy = function () {
+    return { ms: Module._vtx_web_busy_ms(), presentMs: Module._vtx_web_present_ms(), retraces: Module._vtx_web_retrace_waits() };
+  };
 
   v.programEnded = function (status) {
     v.running = false;
@@ -300,7 +416,11 @@
       removeRunDependency('circuit-folder');
     });
   }]);
+  // Everything is loaded and main is about to run: the page may put files
+  // in the folder and add to the program's arguments (Module.arguments)
+  // through Module.beforeStart.
   Module.onRuntimeInitialized = function () {
+    if (typeof Module.beforeStart === 'function') Module.beforeStart(v);
     v.running = true;
     announce('ready', { persistent: v.persistent });
   };

@@ -268,6 +268,23 @@ bool InsertCircuit(const char* name) {
 // Saving never destroys the old file: the circuit goes to a temporary file in
 // the same folder, every write and the close are checked, and only then is it
 // renamed over the old name. A failure beeps and leaves `modified` set.
+std::string CircuitFileText() {
+  std::string bytes;
+  bytes.reserve(16 + circuit.count * 40);
+  AppendNumber(bytes, circuit.count);
+  bytes += "\r\n";
+  for (int i = 0; i < circuit.count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    const int16_t fields[6] = {o.type, o.x, o.y, o.inputA, o.inputB, o.state};
+    for (int k = 0; k < 6; ++k) {
+      if (k > 0) bytes += '\t';
+      AppendNumber(bytes, fields[k]);
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
 bool SaveCircuit(const char* name, const char* previousName) {
   char clean[PLATFORM_NAME_MAX + 1];
   CleanFileName(name, clean);
@@ -309,20 +326,7 @@ bool SaveCircuit(const char* name, const char* previousName) {
   }
   fchmod(fd, mode);
 
-  std::string bytes;
-  bytes.reserve(16 + circuit.count * 40);
-  AppendNumber(bytes, circuit.count);
-  bytes += "\r\n";
-  for (int i = 0; i < circuit.count; ++i) {
-    const CircuitObject& o = circuit.rows[i];
-    const int16_t fields[6] = {o.type, o.x, o.y, o.inputA, o.inputB, o.state};
-    for (int k = 0; k < 6; ++k) {
-      if (k > 0) bytes += '\t';
-      AppendNumber(bytes, fields[k]);
-    }
-    bytes += "\r\n";
-  }
-  bool ok = WriteAll(fd, bytes);
+  bool ok = WriteAll(fd, CircuitFileText());
   ok = (fsync(fd) == 0 || errno == EINVAL) && ok;
   ok = (close(fd) == 0) && ok;
   if (ok && previousName != nullptr && lstat(path, &old) == 0) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "model/circuit.h"
 
@@ -28,6 +29,8 @@ bool InsertCircuit(const char* name);
 bool SaveCircuit(const char* name, const char* previousName = nullptr);
 // The exit's save: _BACKUP_.VTX, keeping the one it replaces as _BACKUP_.BAK.
 void SaveBackup();
+// The bytes SaveCircuit writes for the circuit as it is now.
+std::string CircuitFileText();
 
 // The name as handed to the file system: leading blanks skipped, ended at the
 // first NUL, CR or comma or after 78 characters.

@@ -1,6 +1,7 @@
 #include "platform/picture_fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 
@@ -38,5 +39,20 @@ int PictureX(const PictureFit& fit, int wx) { return ToPicture(wx, fit.x, fit.w,
 int PictureY(const PictureFit& fit, int wy) { return ToPicture(wy, fit.y, fit.h, SCREEN_HEIGHT); }
 int WindowX(const PictureFit& fit, int px) { return ToWindow(px, fit.x, fit.w, SCREEN_WIDTH); }
 int WindowY(const PictureFit& fit, int py) { return ToWindow(py, fit.y, fit.h, SCREEN_HEIGHT); }
+
+ScreenPixel ScreenPixelAt(double offsetX, double offsetY, double shownWidth, double shownHeight) {
+  if (!(shownWidth > 0) || !(shownHeight > 0)) return {};
+  // Far away (or not a number) clamps to a picture's width or height past
+  // the edge: enough for the program's own clamp, never an overflow.
+  auto along = [](double offset, double shown, int count) {
+    const double f = std::floor(offset * count / shown);
+    return static_cast<int>(f >= -count && f <= 2.0 * count ? f : f > 0 ? 2 * count : -count);
+  };
+  ScreenPixel p;
+  p.x = along(offsetX, shownWidth, SCREEN_WIDTH);
+  p.y = along(offsetY, shownHeight, SCREEN_HEIGHT);
+  p.inside = p.x >= 0 && p.x < SCREEN_WIDTH && p.y >= 0 && p.y < SCREEN_HEIGHT;
+  return p;
+}
 
 }  // namespace vtx

@@ -33,4 +33,15 @@ int PictureY(const PictureFit& fit, int wy);
 int WindowX(const PictureFit& fit, int px);
 int WindowY(const PictureFit& fit, int py);
 
+// The picture pixel under a point of a picture shown w x h in any unit with
+// fractions (the browser's CSS pixels at any zoom), the point given from
+// the picture's top left corner in the same unit. Outside the picture the
+// position runs on past its edges (the program clamps), so a drag can
+// leave it; `inside` tells whether the point is on the picture.
+struct ScreenPixel {
+  int x = 0, y = 0;
+  bool inside = false;
+};
+ScreenPixel ScreenPixelAt(double offsetX, double offsetY, double shownWidth, double shownHeight);
+
 }  // namespace vtx

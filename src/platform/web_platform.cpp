@@ -30,13 +30,6 @@ EM_JS(void, vtx_js_trace, (const char* line, int retrace), {
 });
 EM_JS(void, vtx_js_retrace, (int retrace), { Module.voltarix.retraces = retrace; });
 EM_JS(void, vtx_js_toggle_full_screen, (), { Module.voltarix.toggleFullScreen(); });
-// The canvas's place on the page, for pointer positions from anywhere on it.
-EM_JS(void, vtx_js_screen_position, (int clientX, int clientY, int* out), {
-  var p = Module.voltarix.screenPosition(clientX, clientY);
-  HEAP32[out >> 2] = p[0];
-  HEAP32[(out >> 2) + 1] = p[1];
-});
-
 namespace vtx {
 
 namespace {
@@ -62,35 +55,9 @@ EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void* data) {
   return EM_FALSE;
 }
 
-void MoveToClient(WebPlatform* p, const EmscriptenMouseEvent* e, bool anywhere) {
-  int at[2];
-  vtx_js_screen_position(static_cast<int>(e->clientX), static_cast<int>(e->clientY), at);
-  // Away from the picture the pointer is the page's, unless a drag took it there.
-  if (!anywhere && (at[0] < 0 || at[0] >= SCREEN_WIDTH || at[1] < 0 || at[1] >= SCREEN_HEIGHT)) return;
-  p->MovedTo(at[0], at[1]);
-}
-
-// Presses count on the picture only; movements and releases anywhere on the
-// page, so that a drag leaving the picture still moves and ends.
-EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* e, void* data) {
-  auto* p = static_cast<WebPlatform*>(data);
-  MoveToClient(p, e, true);
-  p->MouseButton(e->button, true);
-  return EM_TRUE;  // no text selection or dragging of the picture
-}
-
-EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void* data) {
-  auto* p = static_cast<WebPlatform*>(data);
-  MoveToClient(p, e, p->MouseHeld());
-  p->MouseButton(e->button, false);
-  return EM_FALSE;
-}
-
-EM_BOOL OnMouseMove(int, const EmscriptenMouseEvent* e, void* data) {
-  auto* p = static_cast<WebPlatform*>(data);
-  MoveToClient(p, e, p->MouseHeld());
-  return EM_FALSE;
-}
+// The program's machine, for the entry points the page calls (its pointer
+// events: the mouse, a pen and the first finger on a touch screen alike).
+WebPlatform* activePlatform = nullptr;
 
 EM_BOOL OnScreenBlur(int, const EmscriptenFocusEvent*, void* data) {
   static_cast<WebPlatform*>(data)->KeyboardLost();
@@ -113,20 +80,17 @@ WebPlatform::WebPlatform()
   emscripten_set_keydown_callback(SCREEN_TARGET, this, EM_TRUE, OnKeyDown);
   emscripten_set_keyup_callback(SCREEN_TARGET, this, EM_TRUE, OnKeyUp);
   emscripten_set_blur_callback(SCREEN_TARGET, this, EM_TRUE, OnScreenBlur);
-  emscripten_set_mousedown_callback(SCREEN_TARGET, this, EM_TRUE, OnMouseDown);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouseUp);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouseMove);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnWindowBlur);
+  activePlatform = this;
+  awakeSinceMs = emscripten_get_now();
 }
 
 WebPlatform::~WebPlatform() {
   emscripten_set_keydown_callback(SCREEN_TARGET, nullptr, EM_TRUE, nullptr);
   emscripten_set_keyup_callback(SCREEN_TARGET, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(SCREEN_TARGET, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousedown_callback(SCREEN_TARGET, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  if (activePlatform == this) activePlatform = nullptr;
 }
 
 void WebPlatform::SetDisplayMode(int mode) {
@@ -145,7 +109,9 @@ void WebPlatform::Poll() {
   // without waiting for a retrace sleeps a moment on each poll past the
   // first few: the browser then delivers input, paints, and no core spins.
   if (input.PollIsQuiet()) return;
+  busyMs += emscripten_get_now() - awakeSinceMs;
   emscripten_sleep(1);
+  awakeSinceMs = emscripten_get_now();
   if (tracing) vtx_js_retrace(static_cast<int>(Retrace()));
   PresentIfDue();
   LookAtFolderIfDue();
@@ -191,9 +157,12 @@ int64_t WebPlatform::Now() const { return std::llround(emscripten_get_now() * 1e
 
 void WebPlatform::SleepUntil(int64_t ns) {
   const double end = static_cast<double>(ns) / 1e6;
+  busyMs += emscripten_get_now() - awakeSinceMs;
+  ++sleeps;
   // A timer may fire a little early or late; only the clock decides.
   for (double now = emscripten_get_now(); now < end; now = emscripten_get_now())
     emscripten_sleep(static_cast<unsigned>(std::ceil(end - now)));
+  awakeSinceMs = emscripten_get_now();
 }
 
 void WebPlatform::RetraceBegan(int64_t index) {
@@ -209,6 +178,7 @@ void WebPlatform::Show() {
       input.PresentedOnce() && std::memcmp(frame.data(), shownRgb.data(), frame.size() * sizeof frame[0]) == 0;
   input.Presented(*view);
   if (same) return;
+  const double startMs = emscripten_get_now();
   shownRgb = frame;
   for (size_t i = 0; i < frame.size(); ++i) {
     rgba[i * 4] = static_cast<uint8_t>(frame[i] >> 16);
@@ -217,6 +187,7 @@ void WebPlatform::Show() {
   }
   vtx_js_present(rgba.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
   input.FrameShown();
+  presentMs += emscripten_get_now() - startMs;
 }
 
 void WebPlatform::LookAtFolderIfDue() {
@@ -237,3 +208,34 @@ void WebPlatform::TraceLine(void* self, const char* line) {
 }
 
 }  // namespace vtx
+
+extern "C" {
+
+// The pointer moved to a point of the picture as the page shows it (see
+// ScreenPixelAt). Away from the picture the pointer is the page's, unless a
+// drag took it there.
+EMSCRIPTEN_KEEPALIVE void vtx_web_pointer_moved(double offsetX, double offsetY, double shownWidth,
+                                                double shownHeight) {
+  vtx::WebPlatform* p = vtx::activePlatform;
+  if (!p) return;
+  const vtx::ScreenPixel at = vtx::ScreenPixelAt(offsetX, offsetY, shownWidth, shownHeight);
+  if (at.inside || p->MouseHeld()) p->MovedTo(at.x, at.y);
+}
+
+// A button went down or up: 0 left (or a finger), 2 right.
+EMSCRIPTEN_KEEPALIVE void vtx_web_pointer_button(int button, int down) {
+  if (vtx::activePlatform) vtx::activePlatform->MouseButton(button, down != 0);
+}
+
+// Milliseconds the program has worked, not slept, of them those spent
+// showing frames, and the sleeps for a retrace or a tone (the page's
+// measurements).
+EMSCRIPTEN_KEEPALIVE double vtx_web_busy_ms() { return vtx::activePlatform ? vtx::activePlatform->BusyMs() : 0; }
+EMSCRIPTEN_KEEPALIVE double vtx_web_present_ms() {
+  return vtx::activePlatform ? vtx::activePlatform->PresentMs() : 0;
+}
+EMSCRIPTEN_KEEPALIVE int vtx_web_retrace_waits() {
+  return vtx::activePlatform ? static_cast<int>(vtx::activePlatform->Sleeps()) : 0;
+}
+
+}  // extern "C"

@@ -1,5 +1,5 @@
 // The browser machine: the 640x480 screen drawn into a <canvas> (the page
-// scales it by a whole number of device pixels), the program's own pointer
+// shows it at any size, kept sharp), the program's own pointer
 // drawn over it, keys turned into KeyCodes exactly as on the desktop, a
 // steady 60 Hz retrace clock and the beep through Web Audio.
 //
@@ -46,6 +46,13 @@ class WebPlatform : public CorePlatform {
   void WarpPointer(int nx, int ny) override;
   void ConsoleWrite(std::string_view text) override;
 
+  // Time the program spent working (not sleeping), of it the time spent
+  // showing frames, and how often it slept until a retrace or a tone's end,
+  // for the page's measurements.
+  double BusyMs() const { return busyMs; }
+  double PresentMs() const { return presentMs; }
+  uint32_t Sleeps() const { return sleeps; }
+
  private:
   int64_t Now() const override;
   void SleepUntil(int64_t ns) override;
@@ -64,6 +71,10 @@ class WebPlatform : public CorePlatform {
 
   int64_t folderLookedAt = -1;  // retrace of the last look at the folder
   bool tracing = false;
+  double awakeSinceMs = 0;  // when the last sleep ended
+  double busyMs = 0;
+  double presentMs = 0;  // of busyMs, composing frames and handing them to the page
+  uint32_t sleeps = 0;
 };
 
 }  // namespace vtx

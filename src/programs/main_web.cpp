@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "io/circuit_file.h"
 #include "io/print_decode.h"
 #include "model/circuit.h"
 #include "platform/web_platform.h"
+#include "shell/options.h"
 #include "shell/startup.h"
 
 // Writes what is left to IndexedDB and tells the page the program ended
@@ -46,8 +48,21 @@ EMSCRIPTEN_KEEPALIVE int vtx_web_translate_key(const char* code, const char* key
   return press.code * 2 + (press.handled ? 1 : 0);
 }
 
-// The circuit has changes not saved (the page asks before it is closed).
+// The circuit has changes not saved (the page asks before it is closed, and
+// marks the title).
 EMSCRIPTEN_KEEPALIVE int vtx_web_modified() { return vtx::circuit.modified != vtx::FALSE_VALUE ? 1 : 0; }
+
+// The current circuit's file name, starting with '.' when it has none.
+EMSCRIPTEN_KEEPALIVE const char* vtx_web_file_name() { return vtx::fileName; }
+
+// The circuit as it is now, as the bytes of its file (the page's share
+// links); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vtx_web_circuit_text(int* length) {
+  static std::string text;
+  text = vtx::CircuitFileText();
+  if (length) *length = static_cast<int>(text.size());
+  return text.data();
+}
 
 }  // extern "C"
 
@@ -56,10 +71,13 @@ int main(int argc, char** argv) {
   // made would have no permissions, and the browser's file system (which
   // checks them) could not read it back. A login shell's usual one instead.
   umask(022);
-  int status;
-  {
+  // The page passes the palette it remembers as an option (--palette=safe).
+  vtx::ProgramOptions options;
+  int status = vtx::ParseProgramOptions(argc, argv, options);
+  if (status == vtx::OPTIONS_RUN) {
+    vtx::SetPalette(options.palette);
     vtx::WebPlatform platform;
-    status = vtx::RunProgram(argc, argv, platform);
+    status = vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform);
   }
   vtx_js_program_ended(status);
   return status;

@@ -22,13 +22,17 @@ import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
+import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { serve } from './serve.mjs';
 
 if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
   console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
   process.exit(2);
 }
-const server = process.env.VOLTARIX_WEB_URL ? null : await serve(process.env.VOLTARIX_WEB_DIR);
+let server = process.env.VOLTARIX_WEB_URL ? null : await serve(process.env.VOLTARIX_WEB_DIR);
+let server2 = null;  // a second origin: a new folder, a first visit
 const URL_BASE = process.env.VOLTARIX_WEB_URL || server.url;
 const CHROMIUM = process.env.VOLTARIX_CHROMIUM || '/usr/bin/chromium';
 const OUT = path.resolve(process.env.VOLTARIX_WEB_OUT || new URL('./output', import.meta.url).pathname);
@@ -42,6 +46,13 @@ const SETTLE_RETRACES = 15;  // a quarter second of the program's clock with not
 const EXPECTED_VTX = '3\r\n1\t96\t40\t1\t-1\t0\r\n4\t196\t92\t-1\t-1\t0\r\n3\t208\t32\t-1\t-1\t-1\r\n';
 // Loaded again, the circuit is evaluated: the NOT, with nothing on its input, is false.
 const EXPECTED_AFTER_LOAD = EXPECTED_VTX.replace(/-1\r\n$/, '0\r\n');
+const ROOT = path.resolve(new URL('../..', import.meta.url).pathname);
+const EXAMPLE_NAMES = ['COUNTER4.VTX', 'HALFADD.VTX', 'LATCH.VTX', 'SHIFT4.VTX'];
+const example = (name) => fs.readFileSync(path.join(ROOT, 'examples', name));
+// The native programs, for the picture a circuit must give and the main-loop
+// figure to set beside the browser's.
+const NATIVE = path.resolve(process.env.VOLTARIX_NATIVE_BUILD || path.join(ROOT, 'build'));
+const fflate = createRequire(import.meta.url)(path.join(ROOT, 'web/vendor/fflate/fflate.js'));
 const PCL_SIZE = 41631;
 // Reset, 75 dots per inch, then the raster's position.
 const PCL_START = Buffer.from('\x1bE\x1b*t75R\x1b*p270x', 'latin1');
@@ -51,7 +62,27 @@ let passed = 0;
 let failed = 0;
 let page;
 let context;
-let profile;
+const browsers = [];  // {context, profile}: every browser started, closed at the end
+const downloadsSeen = [];
+
+// A headless chromium of its own, with a profile of its own (a first visit).
+async function newBrowser(options, extraArgs = []) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'voltarix-chromium-'));
+  const ctx = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required', ...extraArgs],
+    acceptDownloads: true,
+    ...options,
+  });
+  browsers.push({ context: ctx, profile });
+  const p = ctx.pages()[0] || (await ctx.newPage());
+  p.on('pageerror', (e) => errors.push(e.message));
+  p.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
+  return { context: ctx, page: p };
+}
 
 class Failure extends Error {}
 function check(condition, what) {
@@ -166,11 +197,9 @@ async function type(text) {
 // ---- What the user sees ------------------------------------------------------
 // The picture's pixels as the screen shows them (a screenshot, decoded by the
 // browser itself): a function (x, y) -> [r, g, b] in device pixels of the picture.
-async function screenshotPixels() {
-  await page.evaluate(() => window.scrollTo(0, 0));
-  await measure();
-  const png = await page.screenshot({ clip: box });
-  const data = await page.evaluate(async (b64) => {
+// A PNG decoded by the browser: {width, height, pixels (RGBA)}.
+async function decodePng(png) {
+  return page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
     await img.decode();
@@ -181,6 +210,12 @@ async function screenshotPixels() {
     ctx.drawImage(img, 0, 0);
     return { width: img.width, height: img.height, pixels: Array.from(ctx.getImageData(0, 0, img.width, img.height).data) };
   }, png.toString('base64'));
+}
+
+async function screenshotPixels() {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await measure();
+  const data = await decodePng(await page.screenshot({ clip: box }));
   return {
     width: data.width,
     height: data.height,
@@ -218,8 +253,25 @@ async function downloadBy(locator) {
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(file) };
 }
 
+const base64url = (bytes) => Buffer.from(bytes).toString('base64url');
+// What a share link holds: {name, bytes}.
+function readLink(link) {
+  const fields = new URLSearchParams(new URL(link).hash.slice(1));
+  const bytes = fields.has('vtz') ? zlib.inflateRawSync(Buffer.from(fields.get('vtz'), 'base64url'))
+    : Buffer.from(fields.get('vtx'), 'base64url');
+  return { name: fields.get('name'), bytes };
+}
+
 async function readFolderFile(name) {
   return Buffer.from(await page.evaluate((n) => Array.from(Module.voltarix.read(n)), name));
+}
+
+async function waitTitle(title) {
+  try {
+    await page.waitForFunction((t) => document.title === t, title, { timeout: WAIT_MS });
+  } catch (e) {
+    throw new Failure(`the title is ${JSON.stringify(await page.title())}, not ${JSON.stringify(title)}`);
+  }
 }
 
 async function waitRow(name) {
@@ -235,37 +287,89 @@ async function started() {
   await settle();
 }
 
+// The picture voltarix-headless shows for a circuit at its start (a PNG).
+function headlessPicture(fileName, bytes) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'voltarix-headless-'));
+  try {
+    fs.writeFileSync(path.join(dir, fileName), bytes);
+    fs.writeFileSync(path.join(dir, 'script.txt'), 'wait 10\nsnapshot shot.png\nkey 27\n');
+    execFileSync(path.join(NATIVE, 'voltarix-headless'), [fileName],
+      { cwd: dir, env: { ...process.env, VOLTARIX_SCRIPT: path.join(dir, 'script.txt') }, stdio: ['ignore', 'ignore', 'pipe'] });
+    return fs.readFileSync(path.join(dir, 'shot.png'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+// The native benchmark's 500-row circuit (bench/benchmarks.cpp, the ripple
+// counter): a clock, 16 flip-flops each fed back through a NOT and clocked
+// by the stage before, then gates up to 500 rows.
+function rippleCounter500() {
+  const rows = [];
+  const add = (type, a = -1, b = -1, state = -1) => rows.push([type, 0, 0, a, b, state]) - 1;
+  const clock = add(11, -1, -1, 0);
+  let previous = clock;
+  for (let s = 0; s < 16; s++) {
+    const ff = add(9, -1, previous, 0);
+    const inv = add(3, ff);
+    rows[ff][3] = inv;
+    previous = inv;
+  }
+  while (rows.length < 500) add(rows.length % 2 ? 1 : 2, rows.length - 1, clock);
+  return Buffer.from(rows.length + '\r\n' + rows.map((r) => r.join('\t') + '\r\n').join(''), 'latin1');
+}
+// The same pass in the native benchmark, in ms (null without a native build).
+function nativePassMs() {
+  const bench = path.join(NATIVE, 'voltarix_bench');
+  if (!fs.existsSync(bench)) return null;
+  const out = execFileSync(bench, ['--benchmark_filter=BM_h_MainLoopPass500Ticking', '--benchmark_format=json'],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  const run = JSON.parse(out).benchmarks[0];
+  const scale = { ns: 1e-6, us: 1e-3, ms: 1 }[run.time_unit];
+  return run.real_time * scale;
+}
+// Points at the middle of screen pixels all over the picture reach exactly those pixels.
+async function exactPointer() {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  for (const [x, y] of [[0, 0], [639, 479], [321, 123], [17, 401], [600, 7]]) {
+    await measure();
+    const from = await traceLength();
+    const c = client(x, y);
+    await page.mouse.move(c.x, c.y);
+    await waitTrace(new RegExp(`^pointer ${x} ${y}$`), from);
+  }
+  pointer = { x: -1, y: -1 };
+  await settle();
+}
+const figures = {};
+function reportFigures() {
+  const f = (v, digits = 1) => (typeof v === 'number' ? v.toFixed(digits) : 'not measured');
+  console.log('figures (reported, not asserted):');
+  console.log(`  first frame after navigation: ${f(figures.firstFrameFirstVisit, 0)} ms on a first visit, ` +
+    `${f(figures.firstFrameCached, 0)} ms from the service worker's cache (target < 500 ms)`);
+  console.log(`  main-loop pass, 500 rows ticking at the fastest rate: ${f(figures.passMs, 3)} ms in the browser, ` +
+    `of which ${f(figures.presentMs, 3)} ms showing the frame; ${f(figures.nativePassMs, 3)} ms native` +
+    (figures.passMs && figures.nativePassMs ? ` (${(figures.passMs / figures.nativePassMs).toFixed(1)}x; target within 3x)` : ''));
+  console.log(`  idle CPU over 10 s: ${f(figures.idlePercent, 2)} % of a core (target < 2 %)`);
+  console.log(`  share link of the 500-row circuit: ${figures.link500 || '?'} characters compressed, ` +
+    `${figures.link500plain || '?'} plain (limit 32768)`);
+}
+
 // ---- The steps ---------------------------------------------------------------
 async function run() {
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'voltarix-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=no-user-gesture-required'],
-    viewport: { width: 1400, height: 1100 },
-    deviceScaleFactor: 1,
-    acceptDownloads: true,
-  });
-  page = context.pages()[0] || (await context.newPage());
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
+  ({ context, page } = await newBrowser({ viewport: { width: 1312, height: 1100 }, deviceScaleFactor: 1 }));
+  page.on('download', (d) => downloadsSeen.push(d.suggestedFilename()));
 
   await step('the page loads, the program starts and shows its screen at a whole scale', async () => {
     await page.goto(URL_BASE + '?trace');
     await started();
     const scale = await page.locator('#screen').getAttribute('data-scale');
-    check(scale === '2', `scale ${scale}, not 2 in a 1400x1100 window`);
+    check(scale === '2', `scale ${scale}, not 2 in a 1312x1100 window (1280 pixels of room)`);
     check(box.width === 1280 && box.height === 960, `the picture is ${box.width}x${box.height} on the page`);
     check(await page.evaluate(() => document.activeElement && document.activeElement.id === 'screen'),
       'the picture does not have the keyboard at the start');
     // What the screen shows is exactly the canvas, each pixel a 2x2 square.
     const shot = await screenshotPixels();
-    const canvas = await page.evaluate(() => {
-      const c = document.getElementById('screen');
-      return Array.from(c.getContext('2d').getImageData(0, 0, 640, 480).data);
-    });
+    const canvas = await page.evaluate(() => Array.from(Module.voltarix.pixels()));
     let different = 0;
     for (let y = 0; y < 960; y++) {
       for (let x = 0; x < 1280; x++) {
@@ -278,6 +382,16 @@ async function run() {
     const colours = new Set();
     for (let i = 0; i < canvas.length; i += 4) colours.add(canvas[i] * 65536 + canvas[i + 1] * 256 + canvas[i + 2]);
     check(colours.size >= 3, `the screen has only ${colours.size} colours`);
+  });
+
+  await step('a first visit finds copies of the four examples (not the class folder) in the folder', async () => {
+    for (const name of EXAMPLE_NAMES) {
+      await waitRow(name);
+      check((await readFolderFile(name)).equals(example(name)), name + ' is not a copy of examples/' + name);
+    }
+    const rows = await page.locator('#file-rows tr').evaluateAll((trs) => trs.map((t) => t.dataset.name));
+    check(rows.length === EXAMPLE_NAMES.length, 'the folder lists ' + rows.join(', '));
+    check(await page.title() === 'Voltarix', 'the title of a new circuit is ' + await page.title());
   });
 
   await step('keys map to the program\'s codes as on the desktop', async () => {
@@ -360,13 +474,16 @@ async function run() {
     check(beep.last.sounded, 'the beep was not played (no running audio context)');
   });
 
-  await step('Alt+Enter shows the picture full screen at a whole scale, and back', async () => {
+  await step('Alt+Enter shows the picture full screen at the largest size, and back', async () => {
     await giveKeyboard();
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'stage',
       null, { timeout: WAIT_MS });
-    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width % 640 === 0,
-      null, { timeout: WAIT_MS });
+    // The largest picture the screen holds (a multiple of 4 pixels wide, so the height is whole).
+    await page.waitForFunction(() => {
+      const w = document.getElementById('screen').getBoundingClientRect().width;
+      return w === Math.floor(Math.min(window.innerWidth, window.innerHeight * 4 / 3) / 4) * 4;
+    }, null, { timeout: WAIT_MS });
     const lines = await page.evaluate(() => Module.voltarix.traceLines.filter((l) => l.startsWith('key')).length);
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: WAIT_MS });
@@ -406,6 +523,7 @@ async function run() {
     await press();        // click the button: it turns false
     await release();
     await wireIs('red');
+    await waitTitle('*new circuit - Voltarix');
   });
 
   await step('a menu opened and an item chosen with the mouse (Parts, NOT)', async () => {
@@ -421,12 +539,21 @@ async function run() {
     check(changed > 10, `the NOT's place changed in only ${changed} pixels`);
   });
 
-  await step('Save As writes the file into the folder, IndexedDB keeps it, and it downloads', async () => {
+  await step('Save As writes the file into the folder, IndexedDB keeps it, the option downloads it, the title loses its mark', async () => {
     check(await page.evaluate(() => Module.voltarix.modified()), 'the circuit is not marked changed before saving');
+    await page.locator('#auto-download').check();
     await key('s', 115);
     await type('WEBTEST');
+    const saved = page.waitForEvent('download', { timeout: WAIT_MS });
     await key('Enter', 13);
     await waitRow('WEBTEST.VTX');
+    const copy = await saved;
+    check(copy.suggestedFilename() === 'WEBTEST.VTX', 'the save downloaded ' + copy.suggestedFilename());
+    const copyFile = path.join(OUT, 'saved-' + copy.suggestedFilename());
+    await copy.saveAs(copyFile);
+    check(fs.readFileSync(copyFile).toString('latin1') === EXPECTED_VTX, 'the downloaded save differs from the circuit');
+    // Saved: the mark goes. (Save As does not rename the circuit; Load does.)
+    await waitTitle('Voltarix');
     await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
     check(!(await page.evaluate(() => Module.voltarix.modified())), 'the circuit is still marked changed after saving');
     const stored = await page.evaluate(() => Module.voltarix.lastStoreError);
@@ -434,6 +561,49 @@ async function run() {
     const got = await downloadBy(page.locator('#file-rows tr[data-name="WEBTEST.VTX"] button', { hasText: 'Download' }));
     check(got.name === 'WEBTEST.VTX', 'the download is named ' + got.name);
     check(got.bytes.toString('latin1') === EXPECTED_VTX, 'the saved circuit is ' + JSON.stringify(got.bytes.toString('latin1')));
+  });
+
+  await step('Share gives a link to the page that carries the circuit', async () => {
+    await page.locator('#share').click();
+    await page.waitForFunction(() => document.getElementById('share-link').value !== '', null, { timeout: WAIT_MS });
+    const link = await page.locator('#share-link').inputValue();
+    // Save As gives the circuit no name of its own: the link names it CIRCUIT.
+    check(link.startsWith(URL_BASE.replace(/\/$/, '') + '/#name=CIRCUIT&vt'), 'the link is ' + link);
+    const got = readLink(link);
+    check(got.name === 'CIRCUIT' && got.bytes.toString('latin1') === EXPECTED_VTX, 'the link holds ' + JSON.stringify(got));
+  });
+
+  await step('Download all gives the whole folder as one .zip', async () => {
+    const zip = await downloadBy(page.locator('#download-all'));
+    check(/^voltarix-circuits-\d{4}-\d\d-\d\d\.zip$/.test(zip.name), 'the zip is named ' + zip.name);
+    const files = fflate.unzipSync(new Uint8Array(zip.bytes));
+    const names = Object.keys(files).sort();
+    check(names.join() === [...EXAMPLE_NAMES, 'WEBTEST.VTX'].sort().join(), 'the zip holds ' + names.join(', '));
+    check(Buffer.from(files['WEBTEST.VTX']).toString('latin1') === EXPECTED_VTX, 'WEBTEST.VTX in the zip differs');
+    check(Buffer.from(files['SHIFT4.VTX']).equals(example('SHIFT4.VTX')), 'SHIFT4.VTX in the zip differs');
+  });
+
+  await step('restore the examples: a deleted one comes back, a changed one only when the user agrees', async () => {
+    const changed = Buffer.from(EXPECTED_VTX, 'latin1');
+    await page.evaluate((bytes) => {
+      Module.voltarix.write('HALFADD.VTX', new Uint8Array(bytes));
+      Module.voltarix.remove('LATCH.VTX');
+    }, Array.from(changed));
+    let asked = [];
+    const dismiss = (d) => { asked.push(d.message()); d.dismiss(); };
+    page.on('dialog', dismiss);
+    await page.locator('#restore-examples').click();
+    await waitRow('LATCH.VTX');
+    page.off('dialog', dismiss);
+    check(asked.length === 1 && /HALFADD\.VTX has been changed/.test(asked[0]), 'the page asked: ' + asked.join(' | '));
+    check((await readFolderFile('LATCH.VTX')).equals(example('LATCH.VTX')), 'LATCH.VTX did not come back as it was');
+    check((await readFolderFile('HALFADD.VTX')).equals(changed), 'the changed HALFADD.VTX was replaced without consent');
+    check(/Kept your changed HALFADD\.VTX/.test(await page.locator('#status').textContent()), 'the page did not say what it kept');
+    page.once('dialog', (d) => d.accept());
+    await page.locator('#restore-examples').click();
+    await page.waitForFunction(() => /Restored HALFADD/.test(document.getElementById('status').textContent), null, { timeout: WAIT_MS });
+    check((await readFolderFile('HALFADD.VTX')).equals(example('HALFADD.VTX')), 'HALFADD.VTX was not restored');
+    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
   });
 
   await step('Print: the job is offered as the printer file (41631 bytes of PCL) and as a picture', async () => {
@@ -486,12 +656,14 @@ async function run() {
     await started();
     await waitRow('WEBTEST.VTX');
     check(await page.locator('#prints li').count() === 2, 'the printouts are gone after a reload');
+    check(await page.locator('#auto-download').isChecked(), 'the page forgot to download every save');
     // A new program: nothing where the wire was.
     const empty = await screenshotPixels();
     check(!isRed(empty.at(190, 120)) && !isGreen(empty.at(190, 120)), 'the new program shows a wire');
     await key('l', 108);
-    await click(80, 66);    // the first listed name: the only circuit, "Webtest"
+    await click(80, 114);   // the fifth listed name: "Webtest", after the four examples
     await wireIs('red');
+    await waitTitle('WEBTEST.VTX - Voltarix');
   });
 
   await step('a circuit file added from the computer lands in the folder under a name the program can open', async () => {
@@ -525,6 +697,8 @@ async function run() {
     const backup = await readFolderFile('_BACKUP_.VTX');
     check(backup.toString('latin1') === EXPECTED_AFTER_LOAD, 'the backup holds ' + JSON.stringify(backup.toString('latin1')));
     check(await page.evaluate(() => !Module.voltarix.storeBusy()), 'the folder was not stored when the end was shown');
+    check(!downloadsSeen.includes('_BACKUP_.VTX') && !downloadsSeen.includes('my_circuit.vtx'),
+      'downloaded without a save: ' + downloadsSeen.join(', '));
     await page.screenshot({ path: path.join(OUT, 'ended.png') });
     await page.locator('#restart').click();
     await started();
@@ -546,6 +720,250 @@ async function run() {
     await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
     await page.locator('#restart').click();
     await started();
+  });
+
+  await step('offline: with the page\'s server stopped, a reload starts the program from the service worker', async () => {
+    if (!server) {
+      console.log('  (skipped: the page is served elsewhere)');
+      return;
+    }
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await page.waitForFunction(() => navigator.serviceWorker.controller || Module.serviceWorker.active.state === 'activated',
+      null, { timeout: WAIT_MS });
+    await server.close();
+    server = null;
+    await page.reload();
+    await started();
+    await waitRow('WEBTEST.VTX');
+    check(/works offline/.test(await page.locator('#offline').textContent()), 'the page does not say it works offline');
+  });
+
+  // ---- A second origin: a new folder, at 1366x768 ------------------------------
+  if (!process.env.VOLTARIX_WEB_URL) server2 = await serve(process.env.VOLTARIX_WEB_DIR);
+  const BASE2 = process.env.VOLTARIX_WEB_URL2 || (server2 && server2.url);
+  if (!BASE2) return;
+  const port2 = new URL(BASE2).port;
+  ({ context, page } = await newBrowser({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 },
+    // A school server's name, for a page on plain http that is not this
+    // machine; and the course page holding the frames is made up by the
+    // test, which chromium would count as a page from elsewhere framing a
+    // local address.
+    ['--host-resolver-rules=MAP school.test 127.0.0.1', '--disable-features=LocalNetworkAccessChecks']));
+
+  await step('a share link opens its circuit, pixel for pixel as voltarix-headless draws it', async () => {
+    const name = 'Half_adder-1';
+    const bytes = example('HALFADD.VTX');
+    const expected = headlessPicture(name + '.VTX', bytes);
+    await page.goto(BASE2 + '?trace#name=' + name + '&vtx=' + base64url(bytes));
+    await started();
+    figures.firstFrameFirstVisit = await page.evaluate(() => Module.voltarix.firstFrameAt);
+    check(await page.evaluate(() => window.location.hash) === '', 'the link stays in the address after it was opened');
+    await waitRow(name + '.VTX');
+    check((await readFolderFile(name + '.VTX')).equals(bytes), 'the folder\'s copy differs from the link\'s circuit');
+    await waitTitle(name + '.VTX - Voltarix');
+    const got = await page.evaluate(() => Array.from(Module.voltarix.pixels()));
+    const want = (await decodePng(expected)).pixels;
+    let different = 0;
+    for (let i = 0; i < 640 * 480 * 4; i += 4) {
+      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) different++;
+    }
+    check(different === 0, `${different} pixels differ from voltarix-headless's snapshot`);
+  });
+
+  await step('at 1366x768 the picture is taller than 600 pixels, and each point maps to its exact pixel', async () => {
+    await measure();
+    check(box.height > 600, `the picture is ${box.width}x${box.height}`);
+    check(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the picture is ${box.width}x${box.height}, not 4:3`);
+    await exactPointer();
+  });
+
+  await step('a link whose name is taken by a different circuit: keep both (NAME_2.VTX) or replace', async () => {
+    const name = 'Half_adder-1';
+    const other = example('LATCH.VTX');
+    const link = BASE2 + '?trace#name=' + name + '&vtz=' + base64url(zlib.deflateRawSync(other));
+    let asked = '';
+    page.once('dialog', (d) => { asked = d.message(); d.dismiss(); });
+    await page.goto('about:blank');
+    await page.goto(link);
+    await started();
+    check(/A different Half_adder-1\.VTX/.test(asked) && /Half_adder-1_2\.VTX/.test(asked), 'the page asked: ' + asked);
+    check((await readFolderFile(name + '_2.VTX')).equals(other), 'the shared circuit was not kept as ' + name + '_2.VTX');
+    check((await readFolderFile(name + '.VTX')).equals(example('HALFADD.VTX')), 'keeping both changed the first one');
+    await waitTitle(name + '_2.VTX - Voltarix');
+    page.once('dialog', (d) => d.accept());
+    await page.goto('about:blank');
+    await page.goto(link);
+    await started();
+    check((await readFolderFile(name + '.VTX')).equals(other), 'replacing did not replace');
+    await waitTitle(name + '.VTX - Voltarix');
+  });
+
+  await step('a malformed link says so, starts the program empty, and harms nothing in the folder', async () => {
+    const before = await page.evaluate(() => Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
+    const circuit = base64url(example('LATCH.VTX'));
+    const cases = [
+      ['a name with a full stop', '#name=../x&vtx=' + circuit],
+      ['a name too long', '#name=' + 'A'.repeat(29) + '&vtx=' + circuit],
+      ['data not base64url', '#name=ok&vtx=ab!cd'],
+      ['damaged compressed data', '#name=ok&vtz=' + base64url(Buffer.from('not deflate at all'))],
+      ['no data', '#name=ok'],
+      ['bytes that are not a circuit', '#name=ok&vtx=' + base64url(Buffer.from('<html>'))],
+    ];
+    for (const [what, fragment] of cases) {
+      await page.goto('about:blank');
+      await page.goto(BASE2 + '?trace' + fragment);
+      await started();
+      const said = await page.locator('#notice').textContent();
+      check(await page.locator('#notice').isVisible() && /does not hold a circuit Voltarix can open/.test(said),
+        what + ': the page says ' + JSON.stringify(said));
+      check(await page.evaluate(() => Module.voltarix.circuitName() === '' && window.location.hash === ''),
+        what + ': the program did not start empty, or the link stayed');
+      const after = await page.evaluate(() => Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
+      check(after === before, what + ': the folder changed');
+    }
+  });
+
+  await step('a 500-row circuit: its share link is under 32 KB and opens it; a main-loop pass is measured', async () => {
+    const bytes = rippleCounter500();
+    await page.goto('about:blank');
+    await page.goto(BASE2 + '?trace#name=BENCH500&vtz=' + base64url(zlib.deflateRawSync(bytes)));
+    await started();
+    check((await readFolderFile('BENCH500.VTX')).equals(bytes), 'the compressed link did not give the circuit');
+    await key('0', 48);  // the clock stopped, so the circuit stays as it is shared
+    await page.locator('#share').click();
+    await page.waitForFunction(() => document.getElementById('share-link').value !== '', null, { timeout: WAIT_MS });
+    const link = await page.locator('#share-link').inputValue();
+    const now = Buffer.from(await page.evaluate(() => Array.from(Module.voltarix.circuitBytes())));
+    check(readLink(link).name === 'BENCH500' && readLink(link).bytes.equals(now), 'the share link does not hold the circuit');
+    check(link.length < 32768, `the link has ${link.length} characters`);
+    figures.link500 = link.length;
+    figures.link500plain = (BASE2 + '#name=BENCH500&vtx=' + base64url(now)).length;
+    // The fastest clock (key 1), then the program's working time per pass.
+    await key('1', 49);
+    await page.waitForTimeout(1000);
+    const a = await page.evaluate(() => Module.voltarix.busy());
+    await page.waitForTimeout(4000);
+    const b = await page.evaluate(() => Module.voltarix.busy());
+    figures.passMs = (b.ms - a.ms) / ((b.retraces - a.retraces) / 2);
+    figures.presentMs = (b.presentMs - a.presentMs) / ((b.retraces - a.retraces) / 2);
+    figures.nativePassMs = nativePassMs();
+  });
+
+  await step('idle: the page\'s CPU use over 10 s, and the first frame from the service worker', async () => {
+    await page.goto('about:blank');
+    await page.goto(BASE2 + '?trace');
+    await started();
+    figures.firstFrameCached = await page.evaluate(() => Module.voltarix.firstFrameAt);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const t0 = await taskTime();
+    const w0 = Date.now();
+    await page.waitForTimeout(10000);
+    figures.idlePercent = 100 * (await taskTime() - t0) / ((Date.now() - w0) / 1000);
+    await cdp.detach();
+  });
+
+  await step('the colours: the page passes the safe palette to the program, remembers it, and back', async () => {
+    // The colours the picture uses, as a set.
+    const colours = () => page.evaluate(() => {
+      const p = Module.voltarix.pixels(), set = new Set();
+      for (let i = 0; i < p.length; i += 4) set.add((p[i] << 16) | (p[i + 1] << 8) | p[i + 2]);
+      return Array.from(set).sort().join();
+    });
+    const classic = await colours();
+    const reloaded = page.waitForEvent('load', { timeout: WAIT_MS });
+    await page.locator('#palette').selectOption('safe');  // nothing to lose: the program starts again
+    await reloaded;
+    await started();
+    check(await page.evaluate(() => Module.arguments.includes('--palette=safe')), 'the program was not given --palette=safe');
+    check(await page.locator('#palette').inputValue() === 'safe', 'the page forgot the palette');
+    check((await colours()) !== classic, 'the program shows the classic colours with --palette=safe');
+    const back = page.waitForEvent('load', { timeout: WAIT_MS });
+    await page.locator('#palette').selectOption('classic');
+    await back;
+    await started();
+    check(await page.evaluate(() => !Module.arguments.includes('--palette=safe')), 'the classic palette still passes --palette=safe');
+  });
+
+  await step('on plain http from another machine the page works and says offline use needs https', async () => {
+    await page.goto(`http://school.test:${port2}/?trace`);
+    await started();
+    check(!(await page.evaluate(() => window.isSecureContext)), 'the school server counts as secure');
+    check(/needs this page on https/.test(await page.locator('#offline').textContent()), 'the page does not say what offline use needs');
+    check(await page.locator('#notice').isVisible(), 'the note is not shown');
+  });
+
+  await step('?embed=1 in a frame: the picture takes the frame\'s width, with a link to the full page', async () => {
+    const bytes = example('HALFADD.VTX');  // no clock: the circuit keeps still while the link is read
+    // ?palette=safe works together with a shared circuit, and in a frame
+    // without storage.
+    const src = BASE2 + '?embed=1&palette=safe&trace#name=Adder&vtx=' + base64url(bytes);
+    const boxedSrc = BASE2 + '?embed=1&palette=safe&trace';
+    // A course page holding two frames, on another origin.
+    const course = BASE2.replace('127.0.0.1', 'localhost') + 'course.html';
+    await page.route(course, (route) => route.fulfill({
+      contentType: 'text/html',
+      body: `<iframe id="open" src="${src}" width="800" height="640" style="border:0"></iframe>` +
+        `<iframe id="boxed" sandbox="allow-scripts" src="${boxedSrc}" width="400" height="330" style="border:0"></iframe>`,
+    }));
+    await page.goto(course);
+    const frame = page.frameLocator('#open');
+    const inner = await (await page.locator('#open').elementHandle()).contentFrame();
+    await inner.waitForFunction(() => window.Module && Module.voltarix && Module.voltarix.running &&
+      Module.voltarix.traceLines.some((l) => l.startsWith('frame')), null, { timeout: WAIT_MS });
+    const canvasBox = await frame.locator('#screen').boundingBox();
+    check(Math.abs(canvasBox.width - 800) < 1, `the picture is ${canvasBox.width} wide in an 800-pixel frame`);
+    check(await frame.locator('header').isHidden() && await frame.locator('#controls').isHidden(), 'the page\'s other parts show');
+    await frame.locator('#open-full').hover();
+    const href = await frame.locator('#open-full').getAttribute('href');
+    check(href.startsWith(BASE2 + '?palette=safe#name=Adder&vtx='), 'the link to the full page is ' + href);
+    check(await inner.evaluate(() => Module.arguments.includes('--palette=safe')), 'the frame\'s palette was not passed on');
+    check(readLink(href).bytes.equals(Buffer.from(await inner.evaluate(() => Array.from(Module.voltarix.circuitBytes())))),
+      'the link does not carry the circuit as it is');
+    const boxed = await (await page.locator('#boxed').elementHandle()).contentFrame();
+    await boxed.waitForFunction(() => window.Module && Module.voltarix && Module.voltarix.running, null, { timeout: WAIT_MS });
+    const note = await page.frameLocator('#boxed').locator('#embed-note').textContent();
+    check(/Saving is unavailable/.test(note), 'a frame without storage says ' + JSON.stringify(note));
+    const boxedWidth = (await page.frameLocator('#boxed').locator('#screen').boundingBox()).width;
+    check(Math.abs(boxedWidth - 400) < 1, `the picture is ${boxedWidth} wide in a 400-pixel frame`);
+    check(await boxed.evaluate(() => Module.arguments.includes('--palette=safe')), 'the frame\'s palette was not passed on');
+    await page.frameLocator('#boxed').locator('#open-full').hover();
+    const boxedHref = await page.frameLocator('#boxed').locator('#open-full').getAttribute('href');
+    check(boxedHref.startsWith(BASE2 + '?palette=safe#name='), 'the boxed frame\'s link to the full page is ' + boxedHref);
+  });
+
+  // ---- A phone ---------------------------------------------------------------------
+  ({ context, page } = await newBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
+
+  await step('on a 390x844 phone the picture fits the width, the side panel below it', async () => {
+    await page.goto(BASE2 + '?trace');
+    await started();
+    check(box.width <= 390 && box.width >= 370, `the picture is ${box.width} wide`);
+    check(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'the page is wider than the phone');
+    const panel = await page.locator('#controls').boundingBox();
+    check(panel.y >= box.y + box.height, 'the side panel is not below the picture');
+    check(panel.x >= 0 && panel.x + panel.width <= 390, `the side panel spans ${panel.x}..${panel.x + panel.width}`);
+    await exactPointer();
+  });
+
+  await step('a one-finger touch drag works as a mouse drag', async () => {
+    const cdp = await context.newCDPSession(page);
+    const touch = async (type, x, y) => {
+      const c = client(x, y);
+      await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x: c.x, y: c.y }] });
+    };
+    let from = await traceLength();
+    await touch('touchStart', 200, 200);
+    await waitTrace(/^pointer 200 200$/, from);
+    await waitTrace(/^buttons 1$/, from);
+    from = await traceLength();
+    await touch('touchMove', 300, 250);
+    await waitTrace(/^pointer 300 250$/, from);
+    from = await traceLength();
+    await touch('touchEnd');
+    await waitTrace(/^buttons 0$/, from);
+    await cdp.detach();
   });
 
   await step('the page reported no errors or warnings', async () => {
@@ -571,10 +989,14 @@ try {
     } catch (err) { /* the page is gone */ }
   }
 } finally {
-  if (context) await context.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  for (const b of browsers) {
+    await b.context.close().catch(() => {});
+    fs.rmSync(b.profile, { recursive: true, force: true });
+  }
   if (server) await server.close();
+  if (server2) await server2.close();
 }
+reportFigures();
 console.log(`web end-to-end took ${((Date.now() - began) / 1000).toFixed(1)} s`);
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

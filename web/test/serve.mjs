@@ -15,6 +15,7 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 export function serve(dir, port = 0) {
@@ -41,6 +42,9 @@ export function serve(dir, port = 0) {
       res.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
+        // A frame sandboxed without allow-same-origin fetches the program
+        // and its data as another origin.
+        'Access-Control-Allow-Origin': '*',
       });
       res.end(data);
     });
