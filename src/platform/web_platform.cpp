@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/picture_fit.h"
 #include "platform/png_writer.h"
 #include "platform/services.h"
 
