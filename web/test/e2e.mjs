@@ -853,10 +853,13 @@ async function run() {
       return { shown: !i.hidden && i.complete && i.naturalWidth > 0, src: i.src, png: document.getElementById('diagram-png').href };
     });
     check(img.shown && img.src === img.png, 'the diagram is not shown on the page');
-    // The clock runs again afterwards, from where it stood.
-    await key('1', 49);
+    // The clock runs again afterwards, from where it stood (no settling: it
+    // changes the picture on every tick).
+    await giveKeyboard();
+    await page.keyboard.press('1');
     await page.waitForFunction((before) => String.fromCharCode(...Module.voltarix.circuitBytes()) !== before,
       String.fromCharCode(...program.bytes), { timeout: WAIT_MS });
+    await key('0', 48);  // and stops, for the steps that look at a still picture
   });
 
   await step('at 1366x768 the picture is taller than 600 pixels, and each point maps to its exact pixel', async () => {
