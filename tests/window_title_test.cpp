@@ -14,7 +14,7 @@ namespace {
 TEST(WindowTitle, NamesTheFileItsUnsavedMarkAndWhereAJobWent) {
   struct Case { const char* file; bool modified; const char* printedTo; const char* title; } cases[] = {
       {".VTX", false, "", "Voltarix"},
-      {".VTX", true, "", "Voltarix"},  // no file: nothing to name
+      {".VTX", true, "", "new circuit* - Voltarix"},  // no file yet, but work to lose
       {"ADDER.VTX", false, "", "ADDER.VTX - Voltarix"},
       {"ADDER.VTX", true, "", "ADDER.VTX* - Voltarix"},
       {"ADDER.VTX", true, "PRINT003.PCL", "ADDER.VTX* - printed to PRINT003.PCL - Voltarix"},

@@ -6,7 +6,7 @@
 set -eu
 src=${1:-$(dirname "$0")/../src}
 # Lowest first.
-layers="model platform display io ui shell programs"
+layers="model platform display io ui shell analysis programs"
 
 rank() {
   n=0

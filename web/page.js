@@ -206,14 +206,15 @@
   }
   window.addEventListener('voltarix:files', function (e) { showFiles(e.detail); });
 
-  // A name the program's dialogs can list and open, or null.
+  // A name for the folder: a circuit the program's dialogs can list and
+  // open, or an expected table (.csv) for the truth table; null otherwise.
   function circuitName(original) {
     const base = original.split(/[\\/]/).pop();
-    const m = /^(.*)\.vtx$/i.exec(base);
+    const m = /^(.*)\.(vtx|csv)$/i.exec(base);
     if (!m) return null;
     let stem = m[1].replace(/[^A-Za-z0-9_\-]/g, '_').replace(/^_+(?=.)/, '');
     if (!stem) stem = 'CIRCUIT';
-    return stem.slice(0, NAME_MAX - 4) + base.slice(-4);
+    return stem.slice(0, NAME_MAX - 4) + base.slice(-4);  // an expected table (.csv) keeps its extension too
   }
 
   $('upload').addEventListener('change', function (e) {
@@ -226,14 +227,17 @@
     function done() {
       if (--pending > 0) return;
       const parts = [];
-      if (added.length) parts.push('Added ' + added.join(', ') + '. Open it in Voltarix with Load (l) or Insert (i).');
+      if (added.length) {
+        parts.push('Added ' + added.join(', ') + '. ' + (added.every(function (n) { return /\.csv$/i.test(n); })
+          ? 'Compare the truth table with it under Analysis.' : 'Open it in Voltarix with Load (l) or Insert (i).'));
+      }
       if (skipped.length) parts.push('Not added: ' + skipped.join('; ') + '.');
       say(parts.join(' '));
     }
     for (const file of chosen) {
       const name = circuitName(file.name);
       if (!name) {
-        skipped.push(file.name + ' (not a .VTX file)');
+        skipped.push(file.name + ' (not a .VTX or .csv file)');
         done();
         continue;
       }
@@ -536,11 +540,8 @@
     }
   });
 
-  // ---- The title: the circuit's name, with * when it has changes not saved --
-  window.addEventListener('voltarix:circuit', function (e) {
-    const name = e.detail.name || (e.detail.modified ? 'new circuit' : '');
-    document.title = (e.detail.modified ? '*' : '') + name + (name ? ' - ' : '') + 'Voltarix';
-  });
+  // The title (the circuit's name with * when it has changes not saved, and
+  // where a printout went) is the program's own, as on the desktop.
 
   // ---- The embedded page: a link to the full page with the circuit as it is now
   const openFull = $('open-full');

@@ -341,13 +341,14 @@
       Module._free(dotsAt);
     }
   };
+  // A string handed to the program; the caller frees it.
+  const text = function (s) {
+    const n = lengthBytesUTF8(s) + 1, at = Module._malloc(n);
+    stringToUTF8(s, at, n);
+    return at;
+  };
   v.translateKey = function (code, key, modifiers) {
     // Not through ccall: while the program sleeps, ccall waits for it.
-    const text = function (s) {
-      const n = lengthBytesUTF8(s) + 1, at = Module._malloc(n);
-      stringToUTF8(s, at, n);
-      return at;
-    };
     const codeAt = text(code), keyAt = text(key);
     try {
       const r = Module._vtx_web_translate_key(codeAt, keyAt, modifiers);
@@ -376,6 +377,33 @@
     } finally {
       Module._free(lengthAt);
     }
+  };
+  // The truth table of the circuit as it is now (vtxtool table), compared
+  // with an expected table when one is given ({name, text}); see
+  // vtx_web_truth_table for what it holds.
+  v.truthTable = function (expected) {
+    const textAt = expected ? text(expected.text) : 0, nameAt = expected ? text(expected.name) : 0;
+    try {
+      return JSON.parse(UTF8ToString(Module._vtx_web_truth_table(textAt, nameAt)));
+    } finally {
+      if (textAt) Module._free(textAt);
+      if (nameAt) Module._free(nameAt);
+    }
+  };
+  // The trace over `ticks` clock toggles (vtxtool trace): {csv, ticks, width,
+  // height, canvas} with the timing diagram drawn `scale` times as large.
+  v.timingDiagram = function (ticks, scale) {
+    const answer = JSON.parse(UTF8ToString(Module._vtx_web_timing_diagram(ticks, scale)));
+    const at = Module._vtx_web_diagram_rgba();
+    const canvas = document.createElement('canvas');
+    canvas.width = answer.width;
+    canvas.height = answer.height;
+    const ctx = canvas.getContext('2d');
+    const image = ctx.createImageData(answer.width, answer.height);
+    image.data.set(HEAPU8.subarray(at, at + answer.width * answer.height * 4));
+    ctx.putImageData(image, 0, 0);
+    answer.canvas = canvas;
+    return answer;
   };
   // Time the program has spent working rather than sleeping (of it, showing
   // frames), and the retraces it waited for (a main-loop pass waits for two).

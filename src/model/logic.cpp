@@ -78,6 +78,8 @@ struct EvaluationCache {
   int16_t flipFlops[MAX_OBJECTS];
   int flipFlopCount;
 };
+}  // namespace
+
 // Everything Evaluate keeps between calls and uses while it runs, in one
 // place so that ResetLogic can put it back to its start.
 struct EvaluatorState {
@@ -113,6 +115,8 @@ struct EvaluatorState {
   int16_t changedAfterCopy[MAX_OBJECTS];  // the clocks or the button inverted after that copy
   int changedAfterCopyCount = 0;
 };
+
+namespace {
 EvaluatorState work;
 
 uint64_t Mix(int i, Truth v) { return work.rowKeys[i] * (static_cast<uint64_t>(static_cast<uint16_t>(v)) + 1); }
@@ -399,5 +403,8 @@ void ResetLogic() {
   work = EvaluatorState{};
   SetClockPeriod(START_CLOCK_PERIOD);
 }
+
+EvaluatorSetAside::EvaluatorSetAside() : kept(std::make_unique<EvaluatorState>(work)) {}
+EvaluatorSetAside::~EvaluatorSetAside() { work = *kept; }
 
 }  // namespace vtx

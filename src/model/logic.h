@@ -2,6 +2,8 @@
 // edge-triggered flip-flops handled between relaxation passes so that both
 // synchronous and ripple-clocked circuits work.
 #pragma once
+#include <memory>
+
 #include "model/circuit.h"
 
 namespace vtx {
@@ -35,5 +37,21 @@ bool CountClockPass();
 
 // The evaluator's working state and the clock rate back to their start.
 void ResetLogic();
+
+// Evaluate keeps what it learnt about the circuit between calls. A
+// calculation that runs a copy of the circuit through it sets that working
+// state aside for as long as it lives and puts it back after, so the
+// program's next Evaluate goes exactly as it would have gone.
+struct EvaluatorState;
+class EvaluatorSetAside {
+ public:
+  EvaluatorSetAside();
+  ~EvaluatorSetAside();
+  EvaluatorSetAside(const EvaluatorSetAside&) = delete;
+  EvaluatorSetAside& operator=(const EvaluatorSetAside&) = delete;
+
+ private:
+  std::unique_ptr<EvaluatorState> kept;
+};
 
 }  // namespace vtx

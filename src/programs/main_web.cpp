@@ -5,11 +5,15 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "analysis/on_screen.h"
+#include "analysis/table_format.h"
 #include "io/circuit_file.h"
 #include "io/print_decode.h"
 #include "model/circuit.h"
@@ -63,6 +67,81 @@ EMSCRIPTEN_KEEPALIVE const char* vtx_web_circuit_text(int* length) {
   if (length) *length = static_cast<int>(text.size());
   return text.data();
 }
+
+// ---- The analyses beside the picture: the circuit as the program holds it
+// now, computed as vtxtool computes them, the program left as it was.
+
+namespace {
+std::string answer;              // the last analysis's JSON, valid until the next call
+std::vector<uint8_t> diagramRgba;  // the last timing diagram, as canvas bytes
+constexpr int MAX_PAGE_TICKS = 100000;  // the page's trace: a CSV of some megabytes at most
+}  // namespace
+
+// The truth table as JSON: {"message"} when there is none (too many
+// buttons, or none and no terminal); else {"columns", "inputs" (how many of
+// the columns), "rows" (a string of 0 and 1 per row), "csv" (what vtxtool
+// table --format csv prints)}, and with an expected table (its text and
+// name, or null) "differing" (the rows whose outputs it gives otherwise) or
+// "expectedProblem".
+EMSCRIPTEN_KEEPALIVE const char* vtx_web_truth_table(const char* expected, const char* expectedName) {
+  using vtx::analysis::JsonString;
+  const std::string expectedText = expected ? expected : "";
+  const vtx::analysis::TableOnScreen t =
+      vtx::analysis::TableOfCircuitOnScreen(expected ? &expectedText : nullptr, expectedName ? expectedName : "");
+  if (!t.message.empty()) {
+    answer = "{\"message\": " + JsonString(t.message) + "}";
+    return answer.c_str();
+  }
+  answer = "{\"columns\": [";
+  size_t n = 0;
+  for (const auto* list : {&t.table.inputs, &t.table.outputs})
+    for (const vtx::analysis::Signal& s : *list) answer += (n++ ? ", " : "") + JsonString(s.name);
+  answer += "], \"inputs\": " + std::to_string(t.table.inputs.size()) + ", \"rows\": [";
+  for (size_t r = 0; r < t.table.rows.size(); ++r) {
+    std::string bits;
+    for (uint8_t v : t.table.rows[r]) bits += v ? '1' : '0';
+    answer += (r ? ",\"" : "\"") + bits + "\"";
+  }
+  answer += "], \"csv\": " + JsonString(t.csv);
+  if (expected) {
+    if (!t.expectedProblem.empty()) {
+      answer += ", \"expectedProblem\": " + JsonString(t.expectedProblem);
+    } else {
+      answer += ", \"differing\": [";
+      bool first = true;
+      for (size_t r = 0; r < t.differing.size(); ++r)
+        if (t.differing[r]) answer += (first ? "" : ", ") + std::to_string(r), first = false;
+      answer += "]";
+    }
+  }
+  answer += "}";
+  return answer.c_str();
+}
+
+// The trace over `ticks` clock toggles as JSON {"csv" (vtxtool trace --format
+// csv), "width", "height", "ticks"}, and its timing diagram drawn `scale`
+// times as large (as vtxtool trace --png --scale draws it) into
+// vtx_web_diagram_rgba().
+EMSCRIPTEN_KEEPALIVE const char* vtx_web_timing_diagram(int ticks, int scale) {
+  ticks = std::clamp(ticks, 0, MAX_PAGE_TICKS);
+  scale = std::clamp(scale, 1, 8);
+  const vtx::analysis::TraceOnScreen t = vtx::analysis::TraceOfCircuitOnScreen(static_cast<uint64_t>(ticks));
+  const int w = t.diagram.width * scale, h = t.diagram.height * scale;
+  diagramRgba.assign(static_cast<size_t>(w) * h * 4, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = t.diagram.rgb[static_cast<size_t>(y / scale) * t.diagram.width + x / scale];
+      uint8_t* p = &diagramRgba[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>(c >> 16);
+      p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c);
+    }
+  answer = "{\"csv\": " + vtx::analysis::JsonString(t.csv) + ", \"width\": " + std::to_string(w) +
+           ", \"height\": " + std::to_string(h) + ", \"ticks\": " + std::to_string(ticks) + "}";
+  return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* vtx_web_diagram_rgba() { return diagramRgba.data(); }
 
 }  // extern "C"
 

@@ -8,6 +8,9 @@ std::string WindowTitle(std::string_view fileName, bool modified, std::string_vi
     title = fileName;
     if (modified) title += '*';
     title += " - ";
+  } else if (modified) {
+    // Work that has no file yet is worth a mark too: it is lost if not saved.
+    title = "new circuit* - ";
   }
   if (!printedTo.empty()) {
     // A command destination ("|lpr") reads as the command's name.

@@ -57,16 +57,7 @@ int TableCommand(const std::vector<std::string>& args) {
   }
   if (table.outputs.empty()) std::fprintf(stderr, "vtxtool table: %s has no TERMINAL: the table has no outputs\n", path.c_str());
 
-  std::vector<std::string> headers;
-  for (const Signal& s : table.inputs) headers.push_back(s.name);
-  for (const Signal& s : table.outputs) headers.push_back(s.name);
-  TableWriter writer(stdout, format, headers, table.outputs.empty() ? 0 : table.inputs.size());
-  writer.Header();
-  std::vector<std::string> cells(headers.size());
-  for (const std::vector<uint8_t>& row : table.rows) {
-    for (size_t i = 0; i < row.size(); ++i) cells[i].assign(1, row[i] ? '1' : '0');
-    writer.Row(cells);
-  }
+  std::fputs(TruthTableText(table, format).c_str(), stdout);
   return STATUS_OK;
 }
 

@@ -70,8 +70,7 @@ int TraceCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vtxtool trace: %s has no TERMINAL%s\n", path.c_str(),
                  options.Has("--all") ? ", CLOCK, FLIP_FLOP or LATCH" : " (--all adds clocks and memories)");
 
-  std::vector<std::string> headers = {"tick"};
-  for (const Signal& s : signals) headers.push_back(s.name);
+  const std::vector<std::string> headers = TraceColumnNames(signals);
   TableWriter writer(stdout, format, headers, 1, {std::to_string(ticks).size()});
   writer.Header();
 
@@ -82,8 +81,7 @@ int TraceCommand(const std::vector<std::string>& args) {
   std::vector<std::string> cells(headers.size());
   const bool clocked = RunTrace(signals, ticks, [&](uint64_t tick, const std::vector<uint8_t>& values) {
     if (!final || tick == ticks) {
-      cells[0] = std::to_string(tick);
-      for (size_t i = 0; i < values.size(); ++i) cells[i + 1].assign(1, values[i] ? '1' : '0');
+      TraceCells(tick, values, cells);
       writer.Row(cells);
     }
     if (!png.empty() && tick <= MAX_DIAGRAM_TICKS) recording.samples.push_back(values);

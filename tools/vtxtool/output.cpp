@@ -1,4 +1,4 @@
-// Tables on standard output, and the arguments of the subcommands.
+// The arguments of the subcommands.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -8,75 +8,6 @@
 #include "vtxtool.h"
 
 namespace vtx::tool {
-
-Format ParseFormat(const std::string& word) {
-  if (word == "text") return Format::TEXT;
-  if (word == "csv") return Format::CSV;
-  if (word == "markdown" || word == "md") return Format::MARKDOWN;
-  throw Failure{STATUS_BAD_INPUT, "unknown format \"" + word + "\": text, csv or markdown"};
-}
-
-std::string CsvField(const std::string& text) {
-  bool quote = text.find_first_of(",;\"\t") != std::string::npos || text.empty() || text.front() == ' ' ||
-               text.back() == ' ' || text.front() == '#';
-  if (!quote) return text;
-  std::string out = "\"";
-  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-namespace {
-
-std::string MarkdownCell(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
-  return out;
-}
-
-}  // namespace
-
-TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> headers, size_t divider,
-                         std::vector<size_t> minWidths)
-    : out(out), format(format), headers(std::move(headers)), divider(divider) {
-  widths.resize(this->headers.size(), 1);
-  for (size_t i = 0; i < widths.size(); ++i) {
-    widths[i] = std::max<size_t>(1, DisplayWidth(this->headers[i]));
-    if (i < minWidths.size()) widths[i] = std::max(widths[i], minWidths[i]);
-  }
-}
-
-void TableWriter::Header() {
-  Row(headers);
-  if (format == Format::MARKDOWN) {
-    std::string line = "|";
-    for (size_t i = 0; i < headers.size(); ++i) line += std::string(std::max<size_t>(3, widths[i]) + 2, '-') + "|";
-    std::fprintf(out, "%s\n", line.c_str());
-  }
-}
-
-void TableWriter::Row(const std::vector<std::string>& cells) {
-  std::string line;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const std::string& cell = cells[i];
-    const size_t pad = widths[i] > DisplayWidth(cell) ? widths[i] - DisplayWidth(cell) : 0;
-    switch (format) {
-      case Format::CSV:
-        if (i > 0) line += ',';
-        line += CsvField(cell);
-        break;
-      case Format::MARKDOWN:
-        line += (i == 0 ? "| " : " | ") + MarkdownCell(cell) + std::string(pad + (widths[i] < 3 ? 3 - widths[i] : 0), ' ');
-        if (i + 1 == cells.size()) line += " |";
-        break;
-      case Format::TEXT:
-        if (i > 0) line += i == divider ? " | " : "  ";
-        line += cell;
-        if (i + 1 < cells.size()) line += std::string(pad, ' ');
-        break;
-    }
-  }
-  std::fprintf(out, "%s\n", line.c_str());
-}
 
 Options::Options(const std::string& command, const std::vector<Rule>& rules, const std::vector<std::string>& args)
     : command(command) {

@@ -274,6 +274,28 @@ async function waitTitle(title) {
   }
 }
 
+// What the program holds and keeps: its circuit (rows and states), name,
+// `modified` and the folder's files.
+async function programState() {
+  return page.evaluate(() => ({
+    name: Module.voltarix.circuitName(),
+    bytes: Array.from(Module.voltarix.circuitBytes()),
+    modified: Module.voltarix.modified(),
+    files: Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'),
+  }));
+}
+
+// The truth table on the page as vtxtool table --format csv prints it.
+async function shownTable() {
+  return page.evaluate(() => Array.from(document.querySelectorAll('#truth-table tr'))
+    .map((tr) => Array.from(tr.children).map((c) => c.textContent).join(',') + '\n').join(''));
+}
+
+// What the native vtxtool prints on standard output.
+function vtxtool(args) {
+  return execFileSync(path.join(NATIVE, 'vtxtool'), args, { stdio: ['ignore', 'pipe', 'ignore'] }).toString('utf8');
+}
+
 async function waitRow(name) {
   await page.locator(`#file-rows tr[data-name="${name}"]`).waitFor({ timeout: WAIT_MS });
 }
@@ -523,7 +545,7 @@ async function run() {
     await press();        // click the button: it turns false
     await release();
     await wireIs('red');
-    await waitTitle('*new circuit - Voltarix');
+    await waitTitle('new circuit* - Voltarix');
   });
 
   await step('a menu opened and an item chosen with the mouse (Parts, NOT)', async () => {
@@ -676,7 +698,7 @@ async function run() {
     check(bytes.toString('latin1') === EXPECTED_VTX, 'the added file holds ' + JSON.stringify(bytes.toString('latin1')));
     check(!(await page.evaluate(() => Module.voltarix.exists('notes.txt'))), 'a file that is not a circuit was added');
     const said = await page.locator('#status').textContent();
-    check(/notes\.txt \(not a \.VTX file\)/.test(said), 'the page did not say why notes.txt was left out: ' + said);
+    check(/notes\.txt \(not a \.VTX or \.csv file\)/.test(said), 'the page did not say why notes.txt was left out: ' + said);
   });
 
   await step('a printout deleted from the page leaves the folder', async () => {
@@ -768,6 +790,76 @@ async function run() {
       if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) different++;
     }
     check(different === 0, `${different} pixels differ from voltarix-headless's snapshot`);
+  });
+
+  await step('Analysis: the truth table of the shared half adder is vtxtool\'s; an expected table marks the rows that differ', async () => {
+    const program = await programState();
+    await page.locator('#table-show').click();
+    await page.locator('#truth-table tbody tr').first().waitFor({ timeout: WAIT_MS });
+    const shown = await shownTable();
+    const want = vtxtool(['table', path.join(ROOT, 'examples', 'HALFADD.VTX'), '--format', 'csv']);
+    check(shown === want, 'the page shows ' + JSON.stringify(shown) + ', vtxtool prints ' + JSON.stringify(want));
+    check(await page.locator('#truth-table tr.differs').count() === 0, 'rows are marked with nothing to compare');
+    // An expected table added from the computer, one row wrong (Carry of 1 and 1).
+    const wrong = '# a teacher\'s slip\nA,B,Sum,Carry\n0,0,0,0\n0,1,1,0\n1,0,1,0\n1,1,0,0\n';
+    await page.locator('#upload').setInputFiles({ name: 'slip.csv', mimeType: 'text/csv', buffer: Buffer.from(wrong) });
+    await page.locator('#table-expected option[value="slip.csv"]').waitFor({ state: 'attached', timeout: WAIT_MS });
+    await page.locator('#table-expected').selectOption('slip.csv');
+    await page.locator('#truth-table tr.differs').first().waitFor({ timeout: WAIT_MS });
+    const marked = await page.evaluate(() => Array.from(document.querySelectorAll('#truth-table tbody tr'))
+      .map((tr, i) => (tr.classList.contains('differs') ? i : -1)).filter((i) => i >= 0));
+    check(marked.join() === '3', 'the rows marked are ' + marked.join());
+    check(/1 row differs from slip\.csv/.test(await page.locator('#table-note').textContent()), 'the note says ' +
+      await page.locator('#table-note').textContent());
+    await page.locator('#table-expected').selectOption('');
+    await page.waitForFunction(() => !document.querySelector('#truth-table tr.differs'), null, { timeout: WAIT_MS });
+    await page.evaluate(() => Module.voltarix.remove('slip.csv'));
+    check(JSON.stringify(await programState()) === JSON.stringify(program), 'the program or its folder changed');
+  });
+
+  await step('Analysis: the 4-bit counter\'s timing diagram is vtxtool trace --png\'s, pixel for pixel; nothing disturbed', async () => {
+    await page.goto('about:blank');
+    await page.goto(BASE2 + '?trace#name=Counter&vtx=' + base64url(example('COUNTER4.VTX')));
+    await started();
+    await key('0', 48);  // the clock stopped: the program's state can be compared before and after
+    const program = await programState();
+    check(await page.locator('#diagram-ticks').inputValue() === '32', 'the ticks do not start at 32');
+    await page.locator('#diagram-show').click();
+    await page.locator('#diagram-links').waitFor({ timeout: WAIT_MS });
+    const png = await downloadBy(page.locator('#diagram-png'));
+    const csv = await downloadBy(page.locator('#diagram-csv'));
+    check(JSON.stringify(await programState()) === JSON.stringify(program), 'the program or its folder changed');
+    // vtxtool on the circuit as the program held it, under the program's name for it.
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'voltarix-trace-'));
+    try {
+      const file = path.join(dir, program.name);
+      fs.writeFileSync(file, Buffer.from(program.bytes));
+      const wantCsv = vtxtool(['trace', file, '--ticks', '32', '--format', 'csv', '--png', path.join(dir, 'want.png')]);
+      check(csv.bytes.toString('utf8') === wantCsv, 'the trace is ' + JSON.stringify(csv.bytes.toString('utf8')));
+      check(/^Counter-32-ticks\.(png|csv)$/.test(png.name) && /\.csv$/.test(csv.name), 'the files are ' + png.name + ', ' + csv.name);
+      const got = await decodePng(png.bytes);
+      const want = await decodePng(fs.readFileSync(path.join(dir, 'want.png')));
+      check(got.width === want.width && got.height === want.height,
+        `the diagram is ${got.width}x${got.height}, vtxtool's ${want.width}x${want.height}`);
+      let different = 0;
+      for (let i = 0; i < want.pixels.length; i++) if (got.pixels[i] !== want.pixels[i]) different++;
+      check(different === 0, `${different} bytes of the diagram differ from vtxtool's`);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+    // The picture on the page is that diagram.
+    const img = await page.evaluate(() => {
+      const i = document.getElementById('diagram');
+      return { shown: !i.hidden && i.complete && i.naturalWidth > 0, src: i.src, png: document.getElementById('diagram-png').href };
+    });
+    check(img.shown && img.src === img.png, 'the diagram is not shown on the page');
+    // The clock runs again afterwards, from where it stood (no settling: it
+    // changes the picture on every tick).
+    await giveKeyboard();
+    await page.keyboard.press('1');
+    await page.waitForFunction((before) => String.fromCharCode(...Module.voltarix.circuitBytes()) !== before,
+      String.fromCharCode(...program.bytes), { timeout: WAIT_MS });
+    await key('0', 48);  // and stops, for the steps that look at a still picture
   });
 
   await step('at 1366x768 the picture is taller than 600 pixels, and each point maps to its exact pixel', async () => {

@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "vtxtool.h"
+#include "analysis/expected.h"
 
-namespace vtx::tool {
+namespace vtx::analysis {
 
 namespace {
 
@@ -65,47 +65,80 @@ std::string Where(const ExpectedTable& expected, int line) {
   return "(" + expected.path + " line " + std::to_string(line) + ")";
 }
 
-std::string CompareTruthTable(const ExpectedTable& expected, int* line) {
-  const CircuitSignals signals = FindSignals();
-  // Which expected column is which input or output of the circuit.
-  std::vector<int> inputOf(expected.columns.size(), -1), outputOf(expected.columns.size(), -1);
+// Which expected column is which input or output of the circuit.
+struct ColumnMap {
+  std::vector<int> inputOf, outputOf;  // per column: the button's or terminal's place, -1 none
+};
+
+// The columns matched to the signals by name; empty with the reason in
+// *problem when a column names no signal or an input has no column.
+// ExpectedTableFailure when an input is given as x.
+ColumnMap MapColumns(const ExpectedTable& expected, const CircuitSignals& signals, std::string* problem) {
+  ColumnMap map;
+  map.inputOf.assign(expected.columns.size(), -1);
+  map.outputOf.assign(expected.columns.size(), -1);
   std::vector<bool> inputListed(signals.buttons.size(), false);
   for (size_t c = 0; c < expected.columns.size(); ++c) {
     const std::string& name = expected.columns[c];
     for (size_t k = 0; k < signals.buttons.size(); ++k)
-      if (SameName(signals.buttons[k].name, name)) inputOf[c] = static_cast<int>(k), inputListed[k] = true;
+      if (SameName(signals.buttons[k].name, name)) map.inputOf[c] = static_cast<int>(k), inputListed[k] = true;
     for (size_t k = 0; k < signals.terminals.size(); ++k)
-      if (SameName(signals.terminals[k].name, name)) outputOf[c] = static_cast<int>(k);
-    if (inputOf[c] < 0 && outputOf[c] < 0)
-      return "no input or output named " + name + " (inputs: " + JoinNames(signals.buttons) +
-             "; outputs: " + JoinNames(signals.terminals) + ")";
+      if (SameName(signals.terminals[k].name, name)) map.outputOf[c] = static_cast<int>(k);
+    if (map.inputOf[c] < 0 && map.outputOf[c] < 0) {
+      *problem = "no input or output named " + name + " (inputs: " + JoinNames(signals.buttons) +
+                 "; outputs: " + JoinNames(signals.terminals) + ")";
+      return {};
+    }
   }
   for (size_t k = 0; k < signals.buttons.size(); ++k)
-    if (!inputListed[k])
-      return "input " + signals.buttons[k].name + " is not in " + expected.path + " (inputs: " +
-             JoinNames(signals.buttons) + ")";
+    if (!inputListed[k]) {
+      *problem = "input " + signals.buttons[k].name + " is not in " + expected.path + " (inputs: " +
+                 JoinNames(signals.buttons) + ")";
+      return {};
+    }
 
   for (const ExpectedTable::Row& row : expected.rows)
     for (size_t c = 0; c < expected.columns.size(); ++c)
-      if (inputOf[c] >= 0 && row.values[c] < 0)
+      if (map.inputOf[c] >= 0 && row.values[c] < 0)
         throw ExpectedTableFailure{{STATUS_BAD_INPUT, expected.path + ":" + std::to_string(row.line) + ": input " +
                                                           expected.columns[c] + " must be 0 or 1, not x"}};
+  return map;
+}
+
+// The table row an expected row speaks of.
+uint32_t Combination(const ExpectedTable& expected, const ColumnMap& map, const ExpectedTable::Row& row, size_t n) {
+  uint32_t combo = 0;
+  for (size_t c = 0; c < expected.columns.size(); ++c)
+    if (map.inputOf[c] >= 0 && row.values[c] == 1) combo |= 1u << (n - 1 - static_cast<size_t>(map.inputOf[c]));
+  return combo;
+}
+
+// The outputs of a table row that differ from an expected row, in words.
+std::string Differences(const ExpectedTable& expected, const ColumnMap& map, const ExpectedTable::Row& row,
+                        const TruthTable& table, const std::vector<uint8_t>& got) {
+  const size_t n = table.inputs.size();
+  std::string differences;
+  for (size_t c = 0; c < expected.columns.size(); ++c) {
+    if (map.outputOf[c] < 0 || row.values[c] < 0) continue;
+    const int value = got[n + static_cast<size_t>(map.outputOf[c])];
+    if (value == row.values[c]) continue;
+    differences += (differences.empty() ? "" : ", ") + table.outputs[static_cast<size_t>(map.outputOf[c])].name +
+                   " is " + std::to_string(value) + ", expected " + std::to_string(row.values[c]);
+  }
+  return differences;
+}
+
+std::string CompareTruthTable(const ExpectedTable& expected, int* line) {
+  const CircuitSignals signals = FindSignals();
+  std::string problem;
+  const ColumnMap map = MapColumns(expected, signals, &problem);
+  if (!problem.empty()) return problem;
 
   const TruthTable table = BuildTruthTable(signals);
   const size_t n = table.inputs.size();
   for (const ExpectedTable::Row& row : expected.rows) {
-    uint32_t combo = 0;
-    for (size_t c = 0; c < expected.columns.size(); ++c)
-      if (inputOf[c] >= 0 && row.values[c] == 1) combo |= 1u << (n - 1 - static_cast<size_t>(inputOf[c]));
-    const std::vector<uint8_t>& got = table.rows[combo];
-    std::string differences;
-    for (size_t c = 0; c < expected.columns.size(); ++c) {
-      if (outputOf[c] < 0 || row.values[c] < 0) continue;
-      const int value = got[n + static_cast<size_t>(outputOf[c])];
-      if (value == row.values[c]) continue;
-      differences += (differences.empty() ? "" : ", ") + table.outputs[static_cast<size_t>(outputOf[c])].name +
-                     " is " + std::to_string(value) + ", expected " + std::to_string(row.values[c]);
-    }
+    const std::vector<uint8_t>& got = table.rows[Combination(expected, map, row, n)];
+    const std::string differences = Differences(expected, map, row, table, got);
     if (differences.empty()) continue;
     *line = row.line;
     std::string inputs;
@@ -232,4 +265,21 @@ std::string CompareWithCircuit(const ExpectedTable& expected, int* line) {
   return expected.trace ? CompareTrace(expected, line) : CompareTruthTable(expected, line);
 }
 
-}  // namespace vtx::tool
+std::vector<bool> RowsDiffering(const ExpectedTable& expected, const TruthTable& table) {
+  if (expected.trace)
+    throw Failure{STATUS_BAD_INPUT, expected.path + " is a trace (its first column is tick), not a truth table"};
+  CircuitSignals signals;
+  signals.buttons = table.inputs;
+  signals.terminals = table.outputs;
+  std::string problem;
+  const ColumnMap map = MapColumns(expected, signals, &problem);
+  if (!problem.empty()) throw Failure{STATUS_FAILED, problem};
+  std::vector<bool> differing(table.rows.size(), false);
+  for (const ExpectedTable::Row& row : expected.rows) {
+    const uint32_t combo = Combination(expected, map, row, table.inputs.size());
+    if (!Differences(expected, map, row, table, table.rows[combo]).empty()) differing[combo] = true;
+  }
+  return differing;
+}
+
+}  // namespace vtx::analysis

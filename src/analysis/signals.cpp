@@ -5,9 +5,9 @@
 #include <string>
 
 #include "model/circuit.h"
-#include "vtxtool.h"
+#include "analysis/signals.h"
 
-namespace vtx::tool {
+namespace vtx::analysis {
 
 namespace {
 
@@ -205,4 +205,4 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace vtx::tool
+}  // namespace vtx::analysis

@@ -1,12 +1,11 @@
-// Truth tables and clock traces, run by the program's own stimuli: a click
-// on a button is ToggleButton, a clock period running out is TickClocks.
+// The truth table of clicks and the trace of ticks.
 #include <string>
 
 #include "model/circuit.h"
 #include "model/logic.h"
-#include "vtxtool.h"
+#include "analysis/truth_table.h"
 
-namespace vtx::tool {
+namespace vtx::analysis {
 
 namespace {
 uint8_t IsTrue(int row) { return circuit.rows[row].state != FALSE_VALUE ? 1 : 0; }
@@ -47,6 +46,32 @@ TruthTable BuildTruthTable(const CircuitSignals& signals) {
   return table;
 }
 
+std::string TruthTableText(const TruthTable& table, Format format) {
+  std::vector<std::string> headers;
+  for (const Signal& s : table.inputs) headers.push_back(s.name);
+  for (const Signal& s : table.outputs) headers.push_back(s.name);
+  std::string text;
+  TableWriter writer(&text, format, headers, table.outputs.empty() ? 0 : table.inputs.size());
+  writer.Header();
+  std::vector<std::string> cells(headers.size());
+  for (const std::vector<uint8_t>& row : table.rows) {
+    for (size_t i = 0; i < row.size(); ++i) cells[i].assign(1, row[i] ? '1' : '0');
+    writer.Row(cells);
+  }
+  return text;
+}
+
+std::vector<std::string> TraceColumnNames(const std::vector<Signal>& signals) {
+  std::vector<std::string> headers = {"tick"};
+  for (const Signal& s : signals) headers.push_back(s.name);
+  return headers;
+}
+
+void TraceCells(uint64_t tick, const std::vector<uint8_t>& values, std::vector<std::string>& cells) {
+  cells[0] = std::to_string(tick);
+  for (size_t i = 0; i < values.size(); ++i) cells[i + 1].assign(1, values[i] ? '1' : '0');
+}
+
 std::vector<Signal> TraceSignals(const CircuitSignals& signals, bool all) {
   std::vector<Signal> shown;
   if (all) shown = signals.clocks;
@@ -68,4 +93,4 @@ bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
   return clocked;
 }
 
-}  // namespace vtx::tool
+}  // namespace vtx::analysis

@@ -1,13 +1,12 @@
-// A timing diagram of a trace, drawn in the program's own four colours and
-// with its font, so it looks like it belongs beside a picture of the screen.
+// Drawing a trace as a timing diagram, pixel by pixel.
 #include <algorithm>
 #include <string>
 
 #include "display/screen.h"
 #include "display/text.h"
-#include "vtxtool.h"
+#include "analysis/timing_diagram.h"
 
-namespace vtx::tool {
+namespace vtx::analysis {
 
 namespace {
 
@@ -142,4 +141,4 @@ Picture DrawTimingDiagram(const TraceRecording& recording) {
   return canvas.ToPicture();
 }
 
-}  // namespace vtx::tool
+}  // namespace vtx::analysis

@@ -20,9 +20,9 @@
 #include "display/drawing.h"
 #include "model/logic.h"
 #include "ui/menus.h"
-#include "vtxtool.h"
+#include "analysis/session.h"
 
-namespace vtx::tool {
+namespace vtx::analysis {
 
 namespace {
 
@@ -160,4 +160,4 @@ void OpenCircuit(const std::string& path, const OpenOptions& options) {
   SetTerminationHandler(nullptr);  // no backup: the tool changes no circuit
 }
 
-}  // namespace vtx::tool
+}  // namespace vtx::analysis

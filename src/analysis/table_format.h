@@ -1,0 +1,46 @@
+// Tables as text: aligned columns, CSV (the form expected tables are read
+// in) or Markdown, line by line to a stream or into a string.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vtx::analysis {
+
+enum class Format { TEXT, CSV, MARKDOWN };
+
+// "text", "csv" or "markdown"; Failure (2) otherwise.
+Format ParseFormat(const std::string& word);
+
+// One CSV field, quoted only when it must be.
+std::string CsvField(const std::string& text);
+
+// A JSON string literal of UTF-8 text.
+std::string JsonString(const std::string& text);
+
+// Writes a table line by line. Text aligns the columns and draws a bar
+// between the first `divider` columns and the rest (0: none); CSV quotes a
+// name only when it must; Markdown writes a pipe table.
+class TableWriter {
+ public:
+  TableWriter(std::FILE* out, Format format, std::vector<std::string> headers, size_t divider,
+              std::vector<size_t> minWidths = {});
+  // The same lines appended to `text` instead.
+  TableWriter(std::string* text, Format format, std::vector<std::string> headers, size_t divider,
+              std::vector<size_t> minWidths = {});
+  void Header();
+  void Row(const std::vector<std::string>& cells);
+
+ private:
+  void Line(const std::string& line);
+
+  std::FILE* out = nullptr;
+  std::string* text = nullptr;
+  Format format;
+  std::vector<std::string> headers;
+  size_t divider;
+  std::vector<size_t> widths;
+};
+
+}  // namespace vtx::analysis

@@ -1,0 +1,54 @@
+// Truth tables and clock traces, run by the program's own stimuli: a click
+// on a button is ToggleButton, a clock period running out is TickClocks.
+// Both work on the loaded circuit and leave it changed.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/failure.h"
+#include "analysis/signals.h"
+#include "analysis/table_format.h"
+
+namespace vtx::analysis {
+
+constexpr int MAX_TABLE_INPUTS = 16;
+
+struct TruthTable {
+  std::vector<Signal> inputs, outputs;
+  // One row per combination, counting up with the first input as the most
+  // significant bit: input values, then output values, each 0 or 1.
+  std::vector<std::vector<uint8_t>> rows;
+};
+
+// The truth table of the loaded circuit, settled as button clicks settle it:
+// from the state reached by the previous combination (the loaded, evaluated
+// circuit for the first), ToggleButton for each button that must change, in
+// row order. Failure (2) above MAX_TABLE_INPUTS buttons.
+TruthTable BuildTruthTable(const CircuitSignals& signals);
+
+// The table as `format` writes it: a header of the inputs' and the outputs'
+// names (a bar between them in text), then a line per row.
+std::string TruthTableText(const TruthTable& table, Format format);
+
+// What a trace shows: the TERMINALs; with `all` also the CLOCKs (first) and
+// the FLIP_FLOPs and LATCHes (last).
+std::vector<Signal> TraceSignals(const CircuitSignals& signals, bool all);
+
+// The present value (0 or 1) of each signal.
+std::vector<uint8_t> SignalValues(const std::vector<Signal>& signals);
+
+// Calls `each` with tick 0 (the circuit as loaded and evaluated) and after
+// each of `ticks` clock toggles (TickClocks, as the main loop runs them);
+// stops early when `each` returns false. Returns false when the circuit has
+// no CLOCK: every tick then shows the same states.
+// A trace's table: "tick" and the signals' names, then a line per tick
+// (`cells` as wide as the header) of the tick and the values as 0 and 1.
+std::vector<std::string> TraceColumnNames(const std::vector<Signal>& signals);
+void TraceCells(uint64_t tick, const std::vector<uint8_t>& values, std::vector<std::string>& cells);
+
+bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
+              const std::function<bool(uint64_t tick, const std::vector<uint8_t>& values)>& each);
+
+}  // namespace vtx::analysis

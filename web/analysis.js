@@ -1,0 +1,152 @@
+// Beside the picture: the truth table and the timing diagram of the circuit
+// as Voltarix holds it now, computed by the program's own analyses (the same
+// as vtxtool table and vtxtool trace --png). They are computed when asked,
+// never on their own: the circuit keeps running undisturbed.
+/* global Module */
+'use strict';
+
+(function () {
+  const $ = function (id) { return document.getElementById(id); };
+  const EXPECTED_NAME = /\.csv$/i;
+  const DIAGRAM_SCALE = 2;  // as vtxtool trace --png draws it
+  const TICKS_MAX = 10000;
+
+  function program() {
+    return Module.voltarix && Module.voltarix.running ? Module.voltarix : null;
+  }
+  // The circuit's name for the files offered, without its extension.
+  function stem(v) {
+    return (v.circuitName() || 'circuit').replace(/\.[^.]*$/, '');
+  }
+
+  // ---- The truth table ------------------------------------------------------
+  const expectedChoice = $('table-expected');
+
+  // The expected tables in the folder (.csv files) to choose from.
+  function listExpected(files) {
+    const chosen = expectedChoice.value;
+    expectedChoice.textContent = '';
+    const none = document.createElement('option');
+    none.value = '';
+    none.textContent = 'nothing';
+    expectedChoice.append(none);
+    for (const f of files) {
+      if (!EXPECTED_NAME.test(f.name)) continue;
+      const o = document.createElement('option');
+      o.value = f.name;
+      o.textContent = f.name;
+      expectedChoice.append(o);
+    }
+    expectedChoice.value = chosen;
+    if (expectedChoice.value !== chosen) expectedChoice.value = '';
+  }
+  window.addEventListener('voltarix:files', function (e) { listExpected(e.detail); });
+
+  function cell(tag, text, className) {
+    const c = document.createElement(tag);
+    c.textContent = text;
+    if (className) c.className = className;
+    return c;
+  }
+
+  function showTable() {
+    const v = program();
+    if (!v) return;
+    const table = $('truth-table'), note = $('table-note');
+    let expected = null;
+    if (expectedChoice.value) {
+      try {
+        expected = { name: expectedChoice.value, text: new TextDecoder().decode(v.read(expectedChoice.value)) };
+      } catch (e) {
+        expected = null;
+      }
+    }
+    const answer = v.truthTable(expected);
+    table.textContent = '';
+    table.hidden = !!answer.message;
+    $('table-csv').hidden = !!answer.message;
+    if (answer.message) {
+      note.textContent = 'No truth table: ' + answer.message + '.';
+      return;
+    }
+    const comparing = expected && answer.differing;
+    const head = document.createElement('thead'), headRow = document.createElement('tr');
+    answer.columns.forEach(function (name, i) {
+      const th = cell('th', name, i === answer.inputs && i > 0 ? 'outputs' : '');
+      th.scope = 'col';
+      headRow.append(th);
+    });
+    if (comparing) headRow.append(cell('th', 'Expected', 'mark'));
+    head.append(headRow);
+    const body = document.createElement('tbody');
+    const differing = new Set(comparing ? answer.differing : []);
+    answer.rows.forEach(function (bits, r) {
+      const tr = document.createElement('tr');
+      for (let i = 0; i < bits.length; i++) tr.append(cell('td', bits[i], i === answer.inputs && i > 0 ? 'outputs' : ''));
+      if (comparing) {
+        tr.append(cell('td', differing.has(r) ? 'differs' : '', 'mark'));
+        if (differing.has(r)) tr.className = 'differs';
+      }
+      body.append(tr);
+    });
+    table.append(head, body);
+    const csv = $('table-csv');
+    if (csv.href) URL.revokeObjectURL(csv.href);
+    csv.href = URL.createObjectURL(new Blob([answer.csv], { type: 'text/csv' }));
+    csv.download = stem(v) + '.csv';
+
+    let text = answer.rows.length + ' rows, inputs first, as the buttons were placed.';
+    if (expected && answer.expectedProblem) {
+      text += ' Cannot compare with ' + expected.name + ': ' + answer.expectedProblem;
+    } else if (comparing) {
+      text += answer.differing.length === 0 ? ' Every row agrees with ' + expected.name + '.'
+        : ' ' + answer.differing.length + (answer.differing.length === 1 ? ' row differs' : ' rows differ') +
+          ' from ' + expected.name + ' (marked).';
+    }
+    note.textContent = text;
+  }
+  $('table-show').addEventListener('click', showTable);
+  expectedChoice.addEventListener('change', function () {
+    if (!$('truth-table').hidden || $('table-note').textContent) showTable();
+  });
+
+  // ---- The timing diagram ---------------------------------------------------
+  function showDiagram() {
+    const v = program();
+    if (!v) return;
+    const input = $('diagram-ticks');
+    const ticks = Math.trunc(Number(input.value));
+    if (!input.value || !(ticks >= 0 && ticks <= TICKS_MAX)) {
+      $('diagram-note').textContent = 'The number of ticks is a whole number from 0 to ' + TICKS_MAX + '.';
+      return;
+    }
+    const answer = v.timingDiagram(ticks, DIAGRAM_SCALE);
+    const name = stem(v) + '-' + ticks + '-ticks';
+    const csv = $('diagram-csv');
+    if (csv.href) URL.revokeObjectURL(csv.href);
+    csv.href = URL.createObjectURL(new Blob([answer.csv], { type: 'text/csv' }));
+    csv.download = name + '.csv';
+    answer.canvas.toBlob(function (blob) {
+      if (!blob) {
+        $('diagram-note').textContent = 'The browser could not make a picture of the diagram.';
+        return;
+      }
+      const png = $('diagram-png'), img = $('diagram');
+      if (png.href) URL.revokeObjectURL(png.href);
+      png.href = URL.createObjectURL(blob);
+      png.download = name + '.png';
+      img.src = png.href;
+      img.width = answer.width / DIAGRAM_SCALE;
+      img.height = answer.height / DIAGRAM_SCALE;
+      img.alt = 'Timing diagram of ' + (v.circuitName() || 'the circuit') + ' over ' + ticks + ' ticks';
+      img.hidden = false;
+      $('diagram-links').hidden = false;
+      $('diagram-note').textContent = ticks > 512
+        ? 'The diagram shows the first 512 ticks; the CSV has all ' + ticks + '.' : '';
+    }, 'image/png');
+  }
+  $('diagram-show').addEventListener('click', showDiagram);
+  $('diagram-ticks').addEventListener('keydown', function (e) {
+    if (e.key === 'Enter') showDiagram();
+  });
+})();
