@@ -25,17 +25,6 @@ const std::string kThree = "3\r\n4\t100\t52\t-1\t-1\t0\r\n3\t140\t52\t0\t-1\t-1\
 constexpr int LISTED_X = 80, LISTED_Y = 65;
 constexpr int NO_X = 195, BUTTON_Y = 162;
 
-std::set<std::string> Listing(const std::string& dir = ".") {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string Cwd() {
   char buffer[PATH_MAX];

@@ -33,18 +33,6 @@ namespace {
 const std::string kExample = "3\r\n4\t100\t52\t-1\t-1\t0\r\n3\t140\t52\t0\t-1\t-1\r\n16\t100\t79\t0\t0\t26952\r\n";
 const std::string kIoErrorLine = "\nERROR 3: I/O ERROR \n";
 
-// Names in a folder, hidden ones included.
-std::set<std::string> Listing(const std::string& dir = ".") {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 bool LeftoverTemporaryFile(const std::string& dir) {
   for (const std::string& n : Listing(dir))

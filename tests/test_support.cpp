@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <dirent.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,6 +65,18 @@ int Add(int type, int a, int b, int x, int y, int16_t state) {
   circuit.previousState[i] = state;
   return i;
 }
+
+std::set<std::string> Listing(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

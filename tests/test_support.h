@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class ProgramTest : public ::testing::Test {
 // Appends a row and returns its index.
 int Add(int type, int a = -1, int b = -1, int x = 0, int y = 0, int16_t state = TRUE_VALUE);
 std::string ReadFileBytes(const std::string& path);
+// Names in a folder, hidden ones included; whether a path exists.
+std::set<std::string> Listing(const std::string& dir = ".");
+bool Exists(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool IsTrue(int row);
 // Loads the build's VOLTARIX.BMP (changing into the build folder) and returns
