@@ -234,7 +234,12 @@ desktop_run() {
   TRACE="$SCRATCH/trace-$run.txt"
   TRACE_POS=0
   : >"$TRACE"
-  (cd "$SCRATCH/desk-$run" && VOLTARIX_PRESENT="$way" VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") \
+  # Mesa's software GL keeps a few blocks of its render targets past its own
+  # unloading at exit, where no suppression can name it; under a sanitizer
+  # build the renderer's run still checks every access, but not leaks.
+  local asan=${ASAN_OPTIONS:-}
+  [ "$way" = renderer ] && asan="${asan:+$asan:}detect_leaks=0"
+  (cd "$SCRATCH/desk-$run" && ASAN_OPTIONS="$asan" VOLTARIX_PRESENT="$way" VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") \
     >"$SCRATCH/desk-$run.out" 2>"$SCRATCH/desk-$run.err" &
   APP_PID=$!
 
