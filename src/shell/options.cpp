@@ -68,7 +68,7 @@ std::string Trim(std::string_view s) {
 
 std::string ConfigurationPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative value.
+  // A relative XDG_CONFIG_HOME is to be ignored, as desktops do.
   if (config != nullptr && config[0] == '/') return std::string(config) + "/voltarix/voltarix.conf";
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config/voltarix/voltarix.conf";
