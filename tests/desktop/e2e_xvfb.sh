@@ -380,20 +380,26 @@ echo "Xvfb $SCREEN on $DISPLAY"
 CHECK_FULL_SCREEN=1 desktop_run "" surface 1024 768
 CHECK_FULL_SCREEN=1 desktop_run renderer renderer 1024 768
 
+# start_in NAME: the program started without a file in $SCRATCH/NAME (the
+# artwork beside it), tracing to $SCRATCH/trace-NAME.txt, its window focused.
+start_in() {
+  mkdir -p "$SCRATCH/$1"
+  cp "$BMP" "$SCRATCH/$1/"
+  TRACE="$SCRATCH/trace-$1.txt"
+  TRACE_POS=0  # read by wait_line (xvfb_lib.sh)
+  : >"$TRACE"
+  (cd "$SCRATCH/$1" && VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") >"$SCRATCH/$1.out" 2>"$SCRATCH/$1.err" &
+  APP_PID=$!
+  wait_line "$TRACE" '^frame ' 30
+  WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
+  xdotool windowfocus --sync "$WID"
+  settle "$TRACE"
+  geometry
+  PX=-1 PY=-1
+}
+
 # ---- SIGTERM: the backup is written, the program ends with status 0 --------
-mkdir -p "$SCRATCH/term"
-cp "$BMP" "$SCRATCH/term/"
-TRACE="$SCRATCH/trace2.txt"
-TRACE_POS=0  # read by wait_line (xvfb_lib.sh)
-: >"$TRACE"
-(cd "$SCRATCH/term" && VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") >"$SCRATCH/term.out" 2>"$SCRATCH/term.err" &
-APP_PID=$!
-wait_line "$TRACE" '^frame ' 30
-WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
-xdotool windowfocus --sync "$WID"
-settle "$TRACE"
-geometry
-PX=-1 PY=-1
+start_in term
 move 101 50
 key a 97
 kill -TERM "$APP_PID"
@@ -409,20 +415,9 @@ echo "ok: SIGTERM writes the backup and ends with status 0"
 # Shift counts as a mouse button, but one already held when the dialog opens
 # is no press, so releasing it there must not choose (and overwrite) VICTIM.
 mkdir -p "$SCRATCH/shift"
-cp "$BMP" "$SCRATCH/shift/"
 printf '1\r\n4\t300\t300\t-1\t-1\t0\r\n' >"$SCRATCH/shift/VICTIM.VTX"
 cp "$SCRATCH/shift/VICTIM.VTX" "$SCRATCH/victim.orig"
-TRACE="$SCRATCH/trace3.txt"
-TRACE_POS=0
-: >"$TRACE"
-(cd "$SCRATCH/shift" && VOLTARIX_TRACE="$TRACE" exec "$VOLTARIX") >"$SCRATCH/shift.out" 2>"$SCRATCH/shift.err" &
-APP_PID=$!
-wait_line "$TRACE" '^frame ' 30
-WID=$(xdotool search --sync --name '^Voltarix$' | head -n1)
-xdotool windowfocus --sync "$WID"
-settle "$TRACE"
-geometry
-PX=-1 PY=-1
+start_in shift
 move 301 301         # (the X pointer may still rest where the last run left it)
 key a 97
 # The history: Ctrl+Z takes the gate away, and Ctrl+Shift+Z, which arrives as
