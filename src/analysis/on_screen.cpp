@@ -89,18 +89,9 @@ TraceOnScreen TraceOfCircuitOnScreen(uint64_t ticks) {
   SettleAsLoaded();
   TraceRecording recording;
   recording.title = Title();
-  recording.signals = TraceSignals(FindSignals(), false);
-  recording.totalTicks = ticks;
-  const std::vector<std::string> headers = TraceColumnNames(recording.signals);
-  TableWriter writer(&result.csv, Format::CSV, headers, 1, {std::to_string(ticks).size()});
-  writer.Header();
-  std::vector<std::string> cells(headers.size());
-  RunTrace(recording.signals, ticks, [&](uint64_t tick, const std::vector<uint8_t>& values) {
-    TraceCells(tick, values, cells);
-    writer.Row(cells);
-    if (tick <= MAX_DIAGRAM_TICKS) recording.samples.push_back(values);
-    return true;
-  });
+  const std::vector<Signal> signals = TraceSignals(FindSignals(), false);
+  TableWriter writer(&result.csv, Format::CSV, TraceColumnNames(signals), 1, {std::to_string(ticks).size()});
+  WriteTrace(signals, ticks, false, writer, &recording);
   result.diagram = DrawTimingDiagram(recording);
   return result;
 }

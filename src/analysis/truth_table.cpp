@@ -93,4 +93,22 @@ bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
   return clocked;
 }
 
+bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, bool finalOnly, TableWriter& writer,
+                TraceRecording* diagram) {
+  writer.Header();
+  if (diagram) {
+    diagram->signals = signals;
+    diagram->totalTicks = ticks;
+  }
+  std::vector<std::string> cells(signals.size() + 1);
+  return RunTrace(signals, ticks, [&](uint64_t tick, const std::vector<uint8_t>& values) {
+    if (!finalOnly || tick == ticks) {
+      TraceCells(tick, values, cells);
+      writer.Row(cells);
+    }
+    if (diagram && tick <= MAX_DIAGRAM_TICKS) diagram->samples.push_back(values);
+    return true;
+  });
+}
+
 }  // namespace vtx::analysis

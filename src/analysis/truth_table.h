@@ -10,6 +10,7 @@
 #include "analysis/failure.h"
 #include "analysis/signals.h"
 #include "analysis/table_format.h"
+#include "analysis/timing_diagram.h"
 
 namespace vtx::analysis {
 
@@ -39,16 +40,23 @@ std::vector<Signal> TraceSignals(const CircuitSignals& signals, bool all);
 // The present value (0 or 1) of each signal.
 std::vector<uint8_t> SignalValues(const std::vector<Signal>& signals);
 
-// Calls `each` with tick 0 (the circuit as loaded and evaluated) and after
-// each of `ticks` clock toggles (TickClocks, as the main loop runs them);
-// stops early when `each` returns false. Returns false when the circuit has
-// no CLOCK: every tick then shows the same states.
 // A trace's table: "tick" and the signals' names, then a line per tick
 // (`cells` as wide as the header) of the tick and the values as 0 and 1.
 std::vector<std::string> TraceColumnNames(const std::vector<Signal>& signals);
 void TraceCells(uint64_t tick, const std::vector<uint8_t>& values, std::vector<std::string>& cells);
 
+// Calls `each` with tick 0 (the circuit as loaded and evaluated) and after
+// each of `ticks` clock toggles (TickClocks, as the main loop runs them);
+// stops early when `each` returns false. Returns false when the circuit has
+// no CLOCK: every tick then shows the same states.
 bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
               const std::function<bool(uint64_t tick, const std::vector<uint8_t>& values)>& each);
+
+// Runs the trace and writes its table through `writer` (made with
+// TraceColumnNames): every tick, or only the last with `finalOnly`. With
+// `diagram`, its signals, total and samples (up to MAX_DIAGRAM_TICKS) are
+// recorded as well. Returns what RunTrace returns.
+bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, bool finalOnly, TableWriter& writer,
+                TraceRecording* diagram);
 
 }  // namespace vtx::analysis

@@ -72,21 +72,9 @@ int TraceCommand(const std::vector<std::string>& args) {
 
   const std::vector<std::string> headers = TraceColumnNames(signals);
   TableWriter writer(stdout, format, headers, 1, {std::to_string(ticks).size()});
-  writer.Header();
-
   TraceRecording recording;
   recording.title = BaseName(path);
-  recording.signals = signals;
-  recording.totalTicks = ticks;
-  std::vector<std::string> cells(headers.size());
-  const bool clocked = RunTrace(signals, ticks, [&](uint64_t tick, const std::vector<uint8_t>& values) {
-    if (!final || tick == ticks) {
-      TraceCells(tick, values, cells);
-      writer.Row(cells);
-    }
-    if (!png.empty() && tick <= MAX_DIAGRAM_TICKS) recording.samples.push_back(values);
-    return true;
-  });
+  const bool clocked = WriteTrace(signals, ticks, final, writer, png.empty() ? nullptr : &recording);
   if (!clocked && ticks > 0)
     std::fprintf(stderr, "vtxtool trace: %s has no CLOCK: nothing changes from tick to tick\n", path.c_str());
 
