@@ -2,13 +2,13 @@
 # decode-print, verilog), built on the program's core. Included after the test
 # target so that the tests can link the tool's library parts.
 
-file(GLOB VTXTOOL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/vtxtool/*.cpp)
+file(GLOB VTXTOOL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/programs/vtxtool/*.cpp)
 list(FILTER VTXTOOL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(vtxtool_lib STATIC ${VTXTOOL_SOURCES})
-target_include_directories(vtxtool_lib PUBLIC ${PROJECT_SOURCE_DIR}/tools/vtxtool)
+target_include_directories(vtxtool_lib PUBLIC ${PROJECT_SOURCE_DIR}/src/programs/vtxtool)
 target_link_libraries(vtxtool_lib PUBLIC voltarix_core)
 
-add_executable(vtxtool ${PROJECT_SOURCE_DIR}/tools/vtxtool/main.cpp)
+add_executable(vtxtool ${PROJECT_SOURCE_DIR}/src/programs/vtxtool/main.cpp)
 target_link_libraries(vtxtool PRIVATE vtxtool_lib)
 # The tool finds VOLTARIX.BMP beside itself, like the program.
 if(TARGET artwork_copy)

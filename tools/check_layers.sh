@@ -26,12 +26,13 @@ for dir in "$src"/*/; do
     bad=1
     continue
   fi
-  for file in "$dir"*; do
+  # Subfolders (a program's own sources) belong to their layer.
+  find "$dir" -type f \( -name '*.h' -o -name '*.cpp' \) | sort | while IFS= read -r file; do
     grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]*/' "$file" | while IFS= read -r line; do
       target=$(printf '%s\n' "$line" | sed 's/.*include[[:space:]]*"\([a-z_]*\)\/.*/\1/')
       other=$(rank "$target")
       if [ "$other" -lt 0 ] || [ "$other" -gt "$own" ]; then
-        echo "src/$folder/$(basename "$file"):${line%%:*}: includes $target/, which is not below $folder/"
+        echo "src/${file#"$src"/}:${line%%:*}: includes $target/, which is not below $folder/"
       fi
     done
   done
