@@ -194,6 +194,56 @@ TEST_F(DialogsTest, EngineReturnsWithTheClickedButtonsKeyWaiting) {
   }
 }
 
+TEST(QuestionTextTest, WrapsAtSpacesIntoFourLinesOf29AndShortensLongNames) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Replace it?", {"Replace it?"}},
+      {"LAB.VTX was changed elsewhere since it was loaded. Replace it?",
+       {"LAB.VTX was changed elsewhere", "since it was loaded. Replace", "it?"}},
+      // A line of exactly 29 characters, then the next word.
+      {"abcdefghijklmnopqrstuvwxyz12 x", {"abcdefghijklmnopqrstuvwxyz12", "x"}},
+      {"abcdefghijklmnopqrstuvwxyz123 x", {"abcdefghijklmnopqrstuvwxyz123", "x"}},
+      // A name too long for a line keeps its start and end around '~'.
+      {"HALF_ADDER_FINAL_VERSION_CHECKED_BY_ANN.VTX could not be read whole. Replace it?",
+       {"HALF_ADDER_FIN~KED_BY_ANN.VTX", "could not be read whole.", "Replace it?"}},
+      {"  spaces   between  words ", {"spaces between words"}},
+      // More than four lines: the rest is dropped rather than drawn over
+      // the buttons.
+      {"a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p q r s t u v w x y z "
+       "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20",
+       {"a b c d e f g h i j k l m n o", "p q r s t u v w x y z a b c d", "e f g h i j k l m n o p q r s",
+        "t u v w x y z 1 2 3 4 5 6 7 8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<std::string> lines = WrapQuestion(c.text);
+    EXPECT_EQ(lines, c.lines);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 29u);
+  }
+  EXPECT_EQ(ShortenInMiddle("ABCDEFGHIJ", 5), "AB~IJ");
+  EXPECT_EQ(ShortenInMiddle("ABCDEFGHIJ", 10), "ABCDEFGHIJ");
+}
+
+TEST_F(DialogsTest, AnotherQuestionIsDrawnFromTheFirstLineAndAnsweredAlike) {
+  bool checked = false;
+  Run(Script()
+          .Call([&] {
+            checked = true;
+            const std::string lines[] = {"LAB.VTX was changed elsewhere", "since it was loaded. Replace", "it?"};
+            for (int l = 0; l < 3; ++l)
+              for (size_t i = 0; i < lines[l].size(); ++i)
+                EXPECT_TRUE(GlyphShown(114 + 6 * static_cast<int>(i), 96 + 12 * l, lines[l][i], 15))
+                    << "line " << l << " character " << i;
+            EXPECT_TRUE(ImageShown(YES_X, BUTTON_Y, artwork.dialogButtonImages[0]));
+          })
+          .Click(NO_PX, BUTTON_PY));
+  EXPECT_EQ(AskQuestion("LAB.VTX was changed elsewhere since it was loaded. Replace it?"), 'n');
+  EXPECT_TRUE(checked);
+  DumpScreenOnFailure("another-question");
+}
+
 // Counts the machine's polls, to tell a loop that waits for the retrace from
 // one that spins (which the headless machine lets through, 64 polls a retrace).
 class CountingPlatform : public HeadlessPlatform {

@@ -1,5 +1,8 @@
 #include "ui/dialogs.h"
 
+#include <string>
+#include <vector>
+
 #include "display/artwork.h"
 #include "display/screen.h"
 #include "display/text.h"
@@ -64,9 +67,15 @@ void RunButtonDialog(int n, const DialogButton* buttons) {
   }
 }
 
-int AskSaveChanges() {
+namespace {
+
+// The question's room in the "Caution!" window: its client area is 29
+// characters wide, and four lines fit above the buttons.
+constexpr size_t QUESTION_WIDTH = 29;
+constexpr size_t QUESTION_LINES = 4;
+
+int AskCaution(const MarkedText& question) {
   static const MarkedText title("Caution!");
-  static const MarkedText question("\r\n  Save changes?");
   ShowPointer(false);
   DrawWindow(CAUTION_WINDOW, title);
   SetTextColours(0, -1);
@@ -91,6 +100,47 @@ int AskSaveChanges() {
       default: Beep(); break;
     }
   }
+}
+
+}  // namespace
+
+int AskSaveChanges() {
+  static const MarkedText question("\r\n  Save changes?");
+  return AskCaution(question);
+}
+
+std::string ShortenInMiddle(const std::string& text, size_t width) {
+  if (text.size() <= width) return text;
+  if (width == 0) return "";
+  const size_t head = width / 2, tail = width - 1 - head;
+  return text.substr(0, head) + "~" + text.substr(text.size() - tail);
+}
+
+std::vector<std::string> WrapQuestion(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t space = text.find(' ', at);
+    const size_t end = space == std::string::npos ? text.size() : space;
+    const std::string word = ShortenInMiddle(text.substr(at, end - at), QUESTION_WIDTH);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > QUESTION_WIDTH) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (lines.size() > QUESTION_LINES) lines.resize(QUESTION_LINES);
+  return lines;
+}
+
+int AskQuestion(const std::string& text) {
+  std::string joined;
+  for (const std::string& line : WrapQuestion(text)) joined += (joined.empty() ? "" : "\r\n") + line;
+  return AskCaution(MarkedText(joined.c_str()));
 }
 
 }  // namespace vtx
