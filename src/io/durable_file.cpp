@@ -209,21 +209,31 @@ void RemoveStaleTemporaries(const std::string& folder) {
   closedir(dir);
 }
 
-FolderLock::FolderLock(const std::string& folder) {
-  const std::string path = folder + "/" + LOCK_FILE_NAME;
-  fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    close(fd);  // a file system without locks: nothing to hold
-    fd = -1;
-    return;
+FolderLock::FolderLock(const std::string& folder) : path(folder + "/" + LOCK_FILE_NAME) {
+  // The holder removes the lock file before it lets go, so none is left in
+  // the user's folder. A waiter that then gets the lock holds it on a file
+  // that is gone (or replaced by a newer waiter's): it starts again.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;  // a folder we cannot write: the writes fail on their own
+    int locked;
+    while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) break;  // a file system without locks: nothing to hold
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return;
+    close(fd);
   }
+  if (fd >= 0) close(fd);
+  fd = -1;
 }
 
 FolderLock::~FolderLock() {
-  if (fd >= 0) close(fd);  // closing lets the lock go
+  if (fd < 0) return;
+  unlink(path.c_str());
+  close(fd);  // closing lets the lock go
 }
 
 }  // namespace vtx

@@ -69,10 +69,10 @@ std::string TemporaryNameStart(const std::string& host, long pid);
 // other hosts (whose processes cannot be seen from here).
 void RemoveStaleTemporaries(const std::string& folder);
 
-// Holds an exclusive lock on the lock file of a folder while it lives, so
-// that two programs rotating the same files (two exits at one logout) take
-// turns. Without a lock file (a read-only folder) it holds nothing: the
-// writes then fail on their own.
+// Holds an exclusive lock (flock) on the lock file of a folder while it
+// lives, so that two programs rotating the same files (two exits at one
+// logout) take turns. The file exists only while it is held. Without one (a
+// read-only folder) it holds nothing: the writes then fail on their own.
 class FolderLock {
  public:
   explicit FolderLock(const std::string& folder);
@@ -81,6 +81,7 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
+  std::string path;
   int fd = -1;
 };
 constexpr const char LOCK_FILE_NAME[] = ".voltarix.lock";
