@@ -294,7 +294,9 @@ TEST_F(HistoryTest, ANameTheFileSystemWouldGetCutIsNeverSavedCut) {
     if (c.exists) s.Key(KEY_ESC); else ExitAnsweringNo(s);
     EXPECT_EQ(RunProgramOn(s, {c.name}).status, 0);
     EXPECT_EQ(modified, c.exists ? FALSE_VALUE : TRUE_VALUE);
-    if (c.exists) EXPECT_EQ(ReadFileBytes(c.name).substr(0, 3), "2\r\n");
+    if (c.exists) {
+      EXPECT_EQ(ReadFileBytes(c.name).substr(0, 3), "2\r\n");
+    }
     const std::set<std::string> left = c.exists ? std::set<std::string>{c.name, "_BACKUP_.VTX"}
                                                 : std::set<std::string>{"_BACKUP_.VTX"};
     EXPECT_EQ(Listing(), left);
