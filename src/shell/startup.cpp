@@ -94,6 +94,9 @@ std::string ChooseStartFile(int count, char* const* args) {
 
 void SaveBackupAndEnd() {
   SaveBackup();
+  // Written once: a display that goes away while the program closes it (a
+  // logout ends the X server and signals at once) only ends the program.
+  SetTerminationHandler(EndProgram);
   ShowPointer(false);
   SetDisplayMode(3);
   EndProgram();

@@ -167,6 +167,7 @@ void ExitProgram() {
     return;
   }
   SaveBackup();
+  SetTerminationHandler(EndProgram);  // the backup is written: a signal now only ends the program
   ShowPointer(false);
   SetDisplayMode(3);
   EndProgram();
