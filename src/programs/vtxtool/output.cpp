@@ -100,7 +100,7 @@ void OutputFile::Check() const {
         Refuse("it is also an input (" + input + ")");
     }
   }
-  if (!IsDirectory(FolderOf(target))) Refuse("no folder " + FolderOf(target));
+  if (!IsDirectory(FolderOf(target))) Refuse("no such folder " + FolderOf(target));
 }
 
 void OutputFile::Write(const std::string& bytes) const {
