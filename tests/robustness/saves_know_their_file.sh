@@ -216,8 +216,10 @@ key 27" Half_Adder_Final_Version_Checked.vtx
 echo "ok: a name too long for the field is saved back to its own file"
 
 # A symbolic link: the file it points to gets the circuit, the link stays.
-for keys in "key 19" $'key 115\nwait 4\nkey 13'; do
-  fresh "link_${keys%% *}_${#keys}"
+for how in ctrl_s save_as; do
+  keys="key 19"
+  [ "$how" = save_as ] && keys=$'key 115\nwait 4\nkey 13'
+  fresh "link_$how"
   mkdir real
   printf '%s' "$one" >real/lab.vtx
   ln -s real/lab.vtx LAB.VTX
@@ -225,10 +227,10 @@ for keys in "key 19" $'key 115\nwait 4\nkey 13'; do
 $keys
 wait 8
 key 27" LAB.VTX
-  [ "$STATUS" = 0 ] || fail "link ($keys): exit status $STATUS"
-  [ -L LAB.VTX ] || fail "link ($keys): LAB.VTX is no longer a link"
-  [ "$(count real/lab.vtx)" = 2 ] || fail "link ($keys): the file it points to was not saved"
-  echo "ok: a symbolic link is saved through ($keys)"
+  [ "$STATUS" = 0 ] || fail "link, $how: exit status $STATUS"
+  [ -L LAB.VTX ] || fail "link, $how: LAB.VTX is no longer a link"
+  [ "$(count real/lab.vtx)" = 2 ] || fail "link, $how: the file it points to was not saved"
+  echo "ok: a symbolic link is saved through: $how"
 done
 
 # A damaged file beeps at the load, counts as changed, and the first save
