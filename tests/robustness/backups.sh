@@ -162,7 +162,9 @@ if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
   printf '1\r\n1\t100\t100\t-1\t-1\t0\r\n' >LAB.VTX
   printf '1\r\n1\t100\t100\t-1\t-1\t0\r\n' >_BACKUP_.VTX
   printf 'move 301 301\nkey 97\nkey 19\nwait 4\nkey 27\n' >"$work/sync.txt"
-  VOLTARIX_SCRIPT="$work/sync.txt" strace -f -qq -o "$work/sync.strace" \
+  # LeakSanitizer cannot run under a tracer (the sanitizer suite).
+  VOLTARIX_SCRIPT="$work/sync.txt" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -o "$work/sync.strace" \
     -e trace=openat,rename,renameat,renameat2,fsync,close "$program" LAB >/dev/null 2>&1 ||
     fail "the traced program failed"
   # Each rename into place must be followed by an fsync of a descriptor
