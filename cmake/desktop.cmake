@@ -115,6 +115,11 @@ if(VOLTARIX_XVFB AND VOLTARIX_XDOTOOL AND VOLTARIX_IMPORT AND VOLTARIX_COMPARE A
     COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/e2e_xvfb.sh
             $<TARGET_FILE:voltarix> $<TARGET_FILE:voltarix-headless> ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP)
   set_tests_properties(desktop_e2e_xvfb PROPERTIES TIMEOUT 300)
+  # The X server killed under the window program: a termination like SIGTERM.
+  add_test(NAME desktop_display_lost
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/display_lost.sh
+            $<TARGET_FILE:voltarix> ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP)
+  set_tests_properties(desktop_display_lost PROPERTIES TIMEOUT 300)
 else()
   message(STATUS "Desktop end-to-end test off: it needs Xvfb, xdotool and ImageMagick (import, compare)")
 endif()

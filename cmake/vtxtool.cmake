@@ -31,6 +31,17 @@ else()
     COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
 endif()
 
+# The files vtxtool writes: refused when protected, a folder or an input;
+# never half written.
+if(TARGET voltarix-headless)
+  add_test(NAME vtxtool_outputs
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/outputs.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR}
+            $<TARGET_FILE:voltarix-headless>)
+else()
+  add_test(NAME vtxtool_outputs
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/outputs.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
+endif()
+
 # Every exported circuit simulated by Icarus Verilog must print what
 # vtxtool trace prints (tools/setup-debian.sh installs iverilog).
 add_executable(verilog_differential ${PROJECT_SOURCE_DIR}/tests/vtxtool/verilog_differential.cpp)

@@ -197,13 +197,15 @@ TEST_F(CommandKeysTest, CommandLineNames) {
   }
 }
 
-TEST_F(CommandKeysTest, BackupThatCannotBeWrittenEndsWithStatusZeroAndABeep) {
-  // A folder named like the backup: it cannot be created, which only beeps.
+TEST_F(CommandKeysTest, BackupThatCannotBeWrittenEndsWithStatus3AndABeep) {
+  // A folder named like the backup: no backup can be written, and the end
+  // of the program says so.
   mkdir("_BACKUP_.VTX", 0755);
   Script s;
   s.Key(KEY_ESC);
   Outcome out = RunProgramOn(s);
-  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.status, 3);
+  EXPECT_EQ(machine->console, "\nERROR 3: I/O ERROR \n");
   EXPECT_EQ(out.beeps, 1);
 }
 

@@ -274,17 +274,35 @@ TEST_F(HistoryTest, AFailedQuickSaveBeepsKeepsModifiedAndTheFile) {
   EXPECT_EQ(ReadFileBytes("RO.VTX"), kOne);
 }
 
-TEST_F(HistoryTest, ANameTheFileSystemWouldGetCutIsAskedForFirst) {
-  // A comma ends a name for the file system: the quick save would write
-  // "lab 3" instead, so it opens Save As; Esc there writes nothing.
-  WriteFileBytes("lab 3, v2.vtx", kOne);
-  Script s;
-  s.Move(301, 301).Key('a').Key(KEY_CTRL_S).Wait(4).Key(KEY_ESC).Wait(4);
-  s.Call([] { EXPECT_EQ(circuit.modified, TRUE_VALUE); });
-  ExitAnsweringNo(s);
-  EXPECT_EQ(RunProgramOn(s, {"lab 3, v2.vtx"}).status, 0);
-  EXPECT_EQ(ReadFileBytes("lab 3, v2.vtx"), kOne);
-  EXPECT_NE(access("lab 3", F_OK), 0);
+TEST_F(HistoryTest, ANameTheFileSystemWouldGetCutIsNeverSavedCut) {
+  // A comma ends a name for the file system, so "lab 3, v2.vtx" handed over
+  // as a name would write "lab 3". The file that was loaded is saved back
+  // whole; a name that names no file yet opens Save As, where Esc writes
+  // nothing.
+  struct Case {
+    const char* name;
+    bool exists;
+  } cases[] = {{"lab 3, v2.vtx", true}, {"new, v2.vtx", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.exists) WriteFileBytes(c.name, kOne);
+    Truth modified = TRUE_VALUE;
+    Script s;
+    s.Move(301, 301).Key('a').Key(KEY_CTRL_S).Wait(4);
+    if (!c.exists) s.Key(KEY_ESC).Wait(4);  // Save As opened: cancel it
+    s.Call([&] { modified = circuit.modified; });
+    if (c.exists) s.Key(KEY_ESC); else ExitAnsweringNo(s);
+    EXPECT_EQ(RunProgramOn(s, {c.name}).status, 0);
+    EXPECT_EQ(modified, c.exists ? FALSE_VALUE : TRUE_VALUE);
+    if (c.exists) {
+      EXPECT_EQ(ReadFileBytes(c.name).substr(0, 3), "2\r\n");
+    }
+    const std::set<std::string> left = c.exists ? std::set<std::string>{c.name, "_BACKUP_.VTX"}
+                                                : std::set<std::string>{"_BACKUP_.VTX"};
+    EXPECT_EQ(Listing(), left);
+    unlink(c.name);
+    unlink("_BACKUP_.VTX");
+  }
 }
 
 // While a label is typed, Ctrl+Z and Ctrl+S are characters like any other.

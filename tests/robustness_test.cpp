@@ -238,8 +238,8 @@ TEST_F(RobustnessTest, AFolderNamedLikeTheFileIsNeverReplaced) {
   s.Call([&] { beepsBeforeExit = services.beepCount; });
   ExitAnsweringNo(s);
   Outcome out = RunProgramOn(s, {"OLD"});
-  // A backup that cannot even be created only beeps; the program ends as usual.
-  EXPECT_EQ(out.status, 0);
+  // A backup that cannot even be created beeps, and the end says so.
+  EXPECT_EQ(out.status, 3);
   EXPECT_EQ(out.beeps, beepsBeforeExit + 1);
   EXPECT_EQ(r.beeps, 1);
   EXPECT_EQ(r.modified, TRUE_VALUE);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "io/durable_file.h"
 #include "model/circuit.h"
 #include "model/undo.h"
 #include "platform/services.h"
@@ -37,15 +38,12 @@ int NextCharSkippingUnderscores(std::FILE* f) {
 CircuitObject fileRows[MAX_OBJECTS];
 int16_t keptIndex[MAX_OBJECTS];
 
-bool IsDirectory(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Reads n rows, then keeps those whose type is a real object type and turns
 // every reference that does not name a kept, non-LABEL row of the same file
 // into -1, so that no later drawing or evaluation follows a bad reference.
-int ReadAndCheckRows(std::FILE* f, int n) {
+// `damaged` tells whether a row was left out or a wire cleared: the circuit
+// is then not what the file holds.
+int ReadAndCheckRows(std::FILE* f, int n, bool& damaged) {
   for (int i = 0; i < n; ++i) {
     CircuitObject& o = fileRows[i];
     o.type = ReadNumber(f);
@@ -70,26 +68,18 @@ int ReadAndCheckRows(std::FILE* f, int n) {
   };
   // Every reference is judged before any row moves: moving rows down over
   // dropped ones would make remap read another row's type.
+  damaged = kept < n;
   for (int i = 0; i < n; ++i) {
     CircuitObject& o = fileRows[i];
     if (keptIndex[i] < 0 || o.type == LABEL) continue;
-    o.inputA = remap(o.inputA);
-    o.inputB = remap(o.inputB);
+    const int16_t a = remap(o.inputA), b = remap(o.inputB);
+    if ((a < 0 && o.inputA != -1) || (b < 0 && o.inputB != -1)) damaged = true;
+    o.inputA = a;
+    o.inputB = b;
   }
   for (int i = 0; i < n; ++i)
     if (keptIndex[i] >= 0) fileRows[keptIndex[i]] = fileRows[i];
   return kept;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 void AppendNumber(std::string& out, int16_t value) {
@@ -175,22 +165,104 @@ void ResolveFileName(const char* name, char* out, int outSize) {
   closedir(dir);
 }
 
-std::FILE* OpenCircuitFileForReading(const char* name) {
+
+namespace {
+// The path a name opens for reading, after clean-up and case-blind
+// matching; empty when there is none to try.
+std::string ReadingPath(const char* name) {
   char clean[PLATFORM_NAME_MAX + 1];
   CleanFileName(name, clean);
-  if (clean[0] == '\0') return nullptr;
+  if (clean[0] == '\0') return {};
   char path[PATH_MAX];
   ResolveFileName(clean, path, sizeof path);
-  if (IsDirectory(path)) return nullptr;
-  return std::fopen(path, "rb");
+  if (IsDirectory(path)) return {};
+  return path;
+}
+
+// ---- The files the program has read or written, by the name it knows
+// them under ----
+//
+// Each name the circuit was loaded or saved under (the undo and the history
+// bring old names back) keeps where its file is and what the file was like
+// then, so a save can tell the file it read from one that changed since, or
+// from another file of the same name.
+struct KnownFile {
+  std::string name;      // as fileName holds it (possibly cut short)
+  std::string path;      // absolute; a link is kept as a link
+  std::string real;      // the file the path leads to, for comparing
+  FileIdentity identity;  // as last read or written
+  bool damaged = false;   // the load left rows out or cleared wires
+  uint64_t used = 0;      // when last remembered, to let the oldest go
+};
+constexpr int KNOWN_FILES_MAX = HISTORY_STEPS + 8;  // every name the history can bring back
+KnownFile knownFiles[KNOWN_FILES_MAX];
+uint64_t rememberCount = 0;
+
+std::string RealPathOf(const std::string& path) { return AbsolutePath(WriteTargetOf(path)); }
+
+KnownFile* FindKnown(const char* name) {
+  for (KnownFile& k : knownFiles)
+    if (k.used != 0 && k.name == name) return &k;
+  return nullptr;
+}
+
+void RememberFile(const char* name, const std::string& path, const FileIdentity& identity, bool damaged) {
+  const std::string absolute = AbsolutePath(path);
+  if (absolute.empty()) return;
+  const std::string real = RealPathOf(absolute);
+  // Other names of the same file learn what it holds now, so that going
+  // back to one of them does not take our own save for someone else's.
+  for (KnownFile& k : knownFiles)
+    if (k.used != 0 && k.real == real) {
+      k.identity = identity;
+      k.damaged = damaged;
+    }
+  KnownFile* slot = FindKnown(name);
+  if (!slot) {
+    slot = &knownFiles[0];
+    for (KnownFile& k : knownFiles)
+      if (k.used < slot->used) slot = &k;
+  }
+  *slot = KnownFile{name, absolute, real, identity, damaged, ++rememberCount};
+}
+
+bool IsBackupName(const std::string& path) {
+  const std::string base = BaseNameOf(path);
+  return strcasecmp(base.c_str(), BACKUP_NAME) == 0 || strcasecmp(base.c_str(), PREVIOUS_BACKUP_NAME) == 0;
+}
+
+// What saving to t.path would replace, judged against the current file.
+void Judge(SaveTarget& t) {
+  const std::string real = RealPathOf(t.path);
+  const FileIdentity now = IdentityOf(real);
+  if (!now.exists) {
+    t.replacing = Replacing::NOTHING;
+    return;
+  }
+  const KnownFile* current = FindKnown(fileName);
+  if (!current || current->real != real)
+    t.replacing = Replacing::OTHER;
+  else if (!(now == current->identity))
+    t.replacing = Replacing::CHANGED;
+  else
+    t.replacing = current->damaged ? Replacing::DAMAGED : Replacing::OWN;
+}
+}  // namespace
+
+std::FILE* OpenCircuitFileForReading(const char* name) {
+  const std::string path = ReadingPath(name);
+  return path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
 }
 
 namespace {
 // Reads an open circuit file into the table and closes it. A refused count
 // changes nothing, the file name included: the name of a file that was not
-// loaded must not become the name Save As offers to write over.
-bool LoadOpenFile(std::FILE* f, const char* shownName, size_t keep) {
+// loaded must not become the name Save As offers to write over. A file that
+// could not be read whole beeps and counts as changed from the start: what
+// is on the screen is not what the file holds.
+bool LoadOpenFile(std::FILE* f, const std::string& path, const char* shownName, size_t keep) {
   services.ioErrorPending = false;  // a successful open discards an earlier error
+  const FileIdentity identity = IdentityOfOpenFile(fileno(f));
   DeselectAll();
   int n = ReadNumber(f);
   if (n < 0 || n > MAX_OBJECTS) {
@@ -200,7 +272,8 @@ bool LoadOpenFile(std::FILE* f, const char* shownName, size_t keep) {
   }
   std::memset(fileName, 0, sizeof fileName);
   std::memcpy(fileName, shownName, std::min(std::strlen(shownName), keep));
-  int kept = ReadAndCheckRows(f, n);
+  bool damaged = false;
+  int kept = ReadAndCheckRows(f, n, damaged);
   for (int i = 0; i < kept; ++i) {
     circuit.rows[i] = fileRows[i];
     circuit.previousState[i] = fileRows[i].state;
@@ -209,19 +282,26 @@ bool LoadOpenFile(std::FILE* f, const char* shownName, size_t keep) {
   std::fclose(f);
   circuit.modified = FALSE_VALUE;
   RememberSavedTable(fileName);
+  RememberFile(fileName, path, identity, damaged);
+  if (damaged) {
+    Beep();
+    circuit.modified = TRUE_VALUE;
+    circuit.saved.count = -1;  // no version of the circuit is what the file holds
+  }
   return true;
 }
 }  // namespace
 
 void LoadCircuit(const char* name) {
-  std::FILE* f = OpenCircuitFileForReading(name);
+  const std::string path = ReadingPath(name);
+  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!f) {
     Beep();
     return;
   }
   char clean[PLATFORM_NAME_MAX + 1];
   CleanFileName(name, clean);
-  LoadOpenFile(f, clean, LOADED_NAME_MAX);
+  LoadOpenFile(f, path, clean, LOADED_NAME_MAX);
 }
 
 bool LoadCircuitFromPath(const char* path, const char* shownName) {
@@ -230,7 +310,7 @@ bool LoadCircuitFromPath(const char* path, const char* shownName) {
     Beep();
     return false;
   }
-  return LoadOpenFile(f, shownName, FILE_NAME_SIZE);
+  return LoadOpenFile(f, path, shownName, FILE_NAME_SIZE);
 }
 
 bool InsertCircuit(const char* name) {
@@ -247,7 +327,8 @@ bool InsertCircuit(const char* name) {
     std::fclose(f);
     return false;
   }
-  int kept = ReadAndCheckRows(f, n);
+  bool damaged = false;
+  int kept = ReadAndCheckRows(f, n, damaged);
   const int base = circuit.count;
   for (int i = 0; i < kept; ++i) {
     CircuitObject o = fileRows[i];
@@ -265,9 +346,6 @@ bool InsertCircuit(const char* name) {
   return kept > 0;
 }
 
-// Saving never destroys the old file: the circuit goes to a temporary file in
-// the same folder, every write and the close are checked, and only then is it
-// renamed over the old name. A failure beeps and leaves `modified` set.
 std::string CircuitFileText() {
   std::string bytes;
   bytes.reserve(16 + circuit.count * 40);
@@ -285,69 +363,97 @@ std::string CircuitFileText() {
   return bytes;
 }
 
-bool SaveCircuit(const char* name, const char* previousName) {
+SaveTarget SaveTargetFor(const char* name) {
+  SaveTarget t;
   char clean[PLATFORM_NAME_MAX + 1];
   CleanFileName(name, clean);
   char path[PATH_MAX];
   ResolveFileName(clean, path, sizeof path);
-  std::string target(path);
-  size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty() || IsDirectory(path)) {
-    Beep();
-    return false;
+  t.path = path;
+  t.shownName = BaseNameOf(t.path);
+  t.usable = !t.shownName.empty() && !IsDirectory(t.path);
+  if (t.usable) Judge(t);
+  return t;
+}
+
+bool CurrentSaveTarget(SaveTarget& t) {
+  if (fileName[0] == '.' || circuit.count == 0) return false;
+  if (const KnownFile* known = FindKnown(fileName)) {
+    // Only a file of the working folder is saved under its bare name: one
+    // read from elsewhere (a folder the program cannot write) is saved
+    // where the user chooses.
+    char here[PATH_MAX];
+    if (realpath(".", here) == nullptr || FolderOf(known->path) != here) return false;
+    t.path = known->path;
+    t.shownName = BaseNameOf(t.path);
+    t.usable = !IsDirectory(t.path);
+    Judge(t);
+  } else {
+    // A name the file system would be handed in another form (cut short or
+    // at a comma) is not saved under unseen.
+    char clean[PLATFORM_NAME_MAX + 1];
+    CleanFileName(fileName, clean);
+    if (std::strcmp(clean, fileName) != 0) return false;
+    t = SaveTargetFor(fileName);
   }
+  // The backups are the exit's to replace.
+  return t.usable && !IsBackupName(t.path);
+}
+
+bool SaveCircuitTo(const SaveTarget& t, const char* newName) {
+  const std::string target = WriteTargetOf(t.path);
   // The rename would replace a write-protected file as readily as any other
   // (it needs only the folder's permission): protection is the file's own.
-  // Root passes every access check, so a file with no write bit at all
-  // counts as protected too.
-  struct stat target_st;
-  if (stat(path, &target_st) == 0 && (access(path, W_OK) != 0 || (target_st.st_mode & 0222) == 0)) {
+  if (!t.usable || IsDirectory(target) || IsWriteProtected(target)) {
     services.ioErrorPending = true;
     Beep();
     return false;
   }
-  std::string temp = folder + ".vtxsave-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  const WriteOutcome outcome = ReplaceFile(target, CircuitFileText());
+  services.ioErrorPending = !outcome.ok;
+  if (!outcome.ok) {
     Beep();
     return false;
   }
-  services.ioErrorPending = false;  // creating a file discards an earlier error
-  struct stat old;
-  mode_t mode;
-  if (stat(path, &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
-
-  bool ok = WriteAll(fd, CircuitFileText());
-  ok = (fsync(fd) == 0 || errno == EINVAL) && ok;
-  ok = (close(fd) == 0) && ok;
-  if (ok && previousName != nullptr && lstat(path, &old) == 0) {
-    // The file about to be replaced is kept under `previousName`; without
-    // it (say the name is a folder) the save goes on as it would anyway.
-    char keep[PATH_MAX];
-    ResolveFileName(previousName, keep, sizeof keep);
-    if (!IsDirectory(keep)) std::rename(path, keep);
-  }
-  ok = ok && std::rename(temp.c_str(), path) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    services.ioErrorPending = true;
-    Beep();
-    return false;
-  }
+  const std::string name = newName;  // may be fileName itself
   circuit.modified = FALSE_VALUE;
-  RememberSavedTable(clean);
+  RememberSavedTable(name.c_str());
+  RememberFile(name.c_str(), t.path, outcome.written, false);
   return true;
 }
 
-void SaveBackup() { SaveCircuit("_BACKUP_.VTX", "_BACKUP_.BAK"); }
+bool SaveCircuit(const char* name) {
+  char clean[PLATFORM_NAME_MAX + 1];
+  CleanFileName(name, clean);
+  return SaveCircuitTo(SaveTargetFor(clean), clean);
+}
+
+// The exit's backup. It never changes what the program knows of the user's
+// files, nor `modified`: the backup is no save of the user's. The lock
+// spans the rotation and the rename, so two programs ending together (a
+// logout) never interleave and each circuit ends in one of the two files.
+bool SaveBackup() {
+  const std::string text = CircuitFileText();
+  WriteOutcome outcome;
+  {
+    FolderLock lock(".");
+    char backup[PATH_MAX], previous[PATH_MAX];
+    ResolveFileName(BACKUP_NAME, backup, sizeof backup);
+    ResolveFileName(PREVIOUS_BACKUP_NAME, previous, sizeof previous);
+    // A write-protected backup is the user's to keep: it stays, and the exit
+    // says that no backup was written. A write-protected previous backup
+    // stays too; the new backup is still written.
+    if (!IsDirectory(backup) && !IsWriteProtected(backup))
+      outcome = ReplaceFile(backup, text, IsWriteProtected(previous) ? nullptr : previous);
+  }
+  services.ioErrorPending = !outcome.ok;
+  if (!outcome.ok) Beep();
+  return outcome.ok;
+}
+
+void ResetFileMemory() {
+  for (KnownFile& k : knownFiles) k = KnownFile{};
+  rememberCount = 0;
+}
 
 }  // namespace vtx

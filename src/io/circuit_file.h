@@ -24,11 +24,50 @@ void LoadCircuit(const char* name);
 // loaded.
 bool LoadCircuitFromPath(const char* path, const char* shownName);
 bool InsertCircuit(const char* name);
-// True when the file was written. A target that is write-protected is never
-// replaced. With `previousName`, a file being replaced is first renamed to it.
-bool SaveCircuit(const char* name, const char* previousName = nullptr);
+
+// ---- Saving: what a save would replace ----
+//
+// Every file loaded or saved is remembered under the name the program knows
+// it by, with where it is and what it was like then (device, inode, size,
+// modification time), so a save can tell whether it would replace the
+// current file as the program last saw it, or something the user may not
+// mean to lose. Every command that writes a circuit judges its target here.
+enum class Replacing {
+  NOTHING,  // no file there yet
+  OWN,      // the current file, as the program last read or wrote it
+  CHANGED,  // the current file, changed on disk since (another program saved it)
+  DAMAGED,  // the current file, which could not be read whole
+  OTHER,    // another existing file
+};
+struct SaveTarget {
+  std::string path;       // where to write; a symbolic link is saved through
+  std::string shownName;  // the file's name in its folder, for questions
+  Replacing replacing = Replacing::NOTHING;
+  bool usable = false;    // false: the name names nothing that can be written
+};
+// Save As: `name` as typed, in the working folder (matched without regard
+// to case).
+SaveTarget SaveTargetFor(const char* name);
+// Save without a question for a name: the file the current name stands for.
+// False when there is none to save to at once, and the user must choose a
+// name: no current name, an empty circuit, a file read from another folder,
+// a name the file system would be handed in another form, or one of the
+// backups.
+bool CurrentSaveTarget(SaveTarget& target);
+// Writes the circuit to the target, which becomes the file known as
+// `newName`. True when written; a target that is write-protected is never
+// replaced. A failure beeps and leaves `modified` set.
+bool SaveCircuitTo(const SaveTarget& target, const char* newName);
+// Writes under `name` (clean-up and case matching as Save As) without asking.
+bool SaveCircuit(const char* name);
+// Forgets every file read or written (the program's start).
+void ResetFileMemory();
+
 // The exit's save: _BACKUP_.VTX, keeping the one it replaces as _BACKUP_.BAK.
-void SaveBackup();
+// False (after a beep, with the I/O error pending) when it was not written.
+constexpr const char BACKUP_NAME[] = "_BACKUP_.VTX";
+constexpr const char PREVIOUS_BACKUP_NAME[] = "_BACKUP_.BAK";
+bool SaveBackup();
 // The bytes SaveCircuit writes for the circuit as it is now.
 std::string CircuitFileText();
 

@@ -1,6 +1,9 @@
 #include "platform/headless.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -147,6 +150,10 @@ bool Script::Parse(const std::string& text, std::string& error) {
 
 HeadlessPlatform::HeadlessPlatform(Script s, int graceRetraces) : script(std::move(s)), grace(graceRetraces) {
   if (script.steps.empty()) endAt = grace;
+  // A script names its pictures from where it was started; the program may
+  // move to the folder of the circuit it opens.
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here)) startFolder = here;
 }
 
 void HeadlessPlatform::Poll() {
@@ -206,7 +213,8 @@ void HeadlessPlatform::RunDueSteps() {
           const int px = std::clamp(x, view->pointerMinX, view->pointerMaxX);
           const int py = std::clamp(y, 0, SCREEN_HEIGHT - 1);
           ComposeFrame(*view, px, py, rgb.data());
-          if (!WritePng(s.file, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT))
+          const std::string file = s.file[0] == '/' || startFolder.empty() ? s.file : startFolder + "/" + s.file;
+          if (!WritePng(file, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT))
             std::cerr << "snapshot: cannot write " << s.file << "\n";
         }
         break;

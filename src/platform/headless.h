@@ -8,6 +8,8 @@
 // `wait N` the next step comes N retraces later instead. A loop that polls
 // without waiting still lets time pass: every 64 polls count as one retrace.
 // When the script is used up the program has 120 more retraces to end.
+// A relative snapshot name is taken from the folder the machine was made in
+// (where the program was started), wherever the program moves.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -93,6 +95,7 @@ class HeadlessPlatform : public Platform {
   bool mouseDown = false, shiftDown = false;
   std::vector<int> keys;
   const ScreenView* view = nullptr;
+  std::string startFolder;      // where relative snapshot names are taken from
 };
 
 }  // namespace vtx

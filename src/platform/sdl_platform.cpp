@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
@@ -226,6 +227,48 @@ void MixRows(const uint32_t* top, const uint32_t* bottom, uint32_t weight, int n
   for (int i = 0; i < n; ++i) out[i] = Mix(top[i], bottom[i], weight);
 }
 
+namespace {
+// The display going away (the X server ended, an ssh -X link dropped) is a
+// termination like SIGTERM: the circuit goes to the backup and the program
+// ends with the backup's status. Xlib reports a lost connection to its I/O
+// error handler and ends the process as soon as that handler returns, so
+// the work is done inside the handler, and the handler ends the process
+// itself. The platform cannot reach the X server any more: it lets go of
+// its window without a word to the server first.
+SdlPlatform* displayOwner = nullptr;
+
+int OnLostDisplay(void*) {
+  if (displayOwner) displayOwner->LoseDisplay();
+  const int status = TerminateForLostDisplay();
+  if (status == 1) std::fputs("voltarix: the display went away\n", stderr);
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+// Xlib's own handler setter, from the library SDL has already loaded (SDL
+// loads it at run time, so the program does not link it).
+void WatchForLostDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnLostDisplay);
+  dlclose(xlib);  // SDL keeps it loaded
+}
+}  // namespace
+
+void SdlPlatform::LoseDisplay() {
+  // Only forgotten: every call to SDL about them would reach for the server.
+  window = nullptr;
+  renderer = nullptr;
+  texture = nullptr;
+  enlarged = nullptr;
+  surface = nullptr;
+  videoInitialised = false;
+}
+
 SdlPlatform::SdlPlatform() {
   retraces.epochNs = Now();
   input.SetTrace(TraceLine, this);
@@ -244,6 +287,7 @@ SdlPlatform::SdlPlatform() {
 }
 
 SdlPlatform::~SdlPlatform() {
+  if (displayOwner == this) displayOwner = nullptr;
   CloseWindow();
   if (audioDevice) SDL_CloseAudioDevice(audioDevice);
   if (audioDevice || SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -288,6 +332,8 @@ void SdlPlatform::OpenWindow() {
   if (!videoInitialised) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("no display");
     videoInitialised = true;
+    displayOwner = this;
+    WatchForLostDisplay();
   }
   // A whole scale when asked for; otherwise the largest 4:3 window that fits
   // the usable part of the display (what panels and docks leave), at any

@@ -107,6 +107,10 @@ class SdlPlatform : public CorePlatform {
     startFullScreen = fullScreen;
   }
 
+  // The display went away: forgets the window and everything on it without
+  // telling the server, which is gone.
+  void LoseDisplay();
+
   // For tests.
   bool WindowOpen() const { return window != nullptr; }
   // Where the picture lies in the window now.

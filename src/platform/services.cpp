@@ -184,4 +184,16 @@ void RequestTermination() { terminationRequested = true; }
 
 void SetTerminationHandler(TerminationHandler handler) { terminationHandler = handler; }
 
+int TerminateForLostDisplay() {
+  const TerminationHandler handler = terminationHandler;
+  if (!handler) return 1;
+  terminationHandler = nullptr;  // once
+  try {
+    handler();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return 0;
+}
+
 }  // namespace vtx

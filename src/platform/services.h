@@ -67,5 +67,11 @@ void ShowTitle(std::string_view text);
 void RequestTermination();
 using TerminationHandler = void (*)();
 void SetTerminationHandler(TerminationHandler handler);
+// The display went away under the program (its X server ended, an ssh -X
+// link dropped). That is a termination like SIGTERM, but the machine cannot
+// wait for the next poll: the termination runs at once, and this returns
+// the status the program ends with, which the platform then ends the
+// process with itself. 1 before the program has a circuit to keep.
+int TerminateForLostDisplay();
 
 }  // namespace vtx

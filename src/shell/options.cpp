@@ -1,9 +1,13 @@
 #include "shell/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
@@ -75,9 +79,48 @@ std::string ConfigurationPath() {
   return {};
 }
 
-void ReadConfiguration(const std::string& text, const std::string& path, ProgramOptions& options,
+bool ReadConfigurationFile(const std::string& path, std::string& text, std::string& problem) {
+  text.clear();
+  problem.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != ENOENT) problem = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    problem = "is a folder, not a configuration file";
+    return false;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    problem = "is not a plain file";
+    return false;
+  }
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      problem = std::string("cannot be read: ") + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+void ReadConfiguration(const std::string& fileText, const std::string& path, ProgramOptions& options,
                        std::vector<std::string>& problems) {
-  std::istringstream in(text);
+  // Editors on some systems start a UTF-8 file with a byte-order mark.
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  const std::string_view text =
+      std::string_view(fileText).substr(std::string_view(fileText).rfind(BYTE_ORDER_MARK, 0) == 0 ? 3 : 0);
+  std::istringstream in{std::string(text)};
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string trimmed = Trim(line);
@@ -105,15 +148,14 @@ int ParseProgramOptions(int argc, char** argv, ProgramOptions& options) {
 
   const std::string config = ConfigurationPath();
   if (!config.empty()) {
-    std::ifstream file(config, std::ios::binary);
-    if (file) {
-      std::ostringstream text;
-      text << file.rdbuf();
-      std::vector<std::string> problems;
-      ReadConfiguration(text.str(), config, options, problems);
-      // A mistake there must not keep the program from starting.
-      for (const std::string& p : problems) std::fprintf(stderr, "%s: %s (ignored)\n", program, p.c_str());
-    }
+    std::string text, problem;
+    std::vector<std::string> problems;
+    if (ReadConfigurationFile(config, text, problem))
+      ReadConfiguration(text, config, options, problems);
+    else if (!problem.empty())
+      problems.push_back(config + ": " + problem);
+    // A mistake there must not keep the program from starting.
+    for (const std::string& p : problems) std::fprintf(stderr, "%s: %s (ignored)\n", program, p.c_str());
   }
 
   bool optionsEnded = false;

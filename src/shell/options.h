@@ -34,6 +34,10 @@ int ParseProgramOptions(int argc, char** argv, ProgramOptions& options);
 // Where the configuration file is looked for; empty when neither
 // XDG_CONFIG_HOME nor HOME is set.
 std::string ConfigurationPath();
+// The text of the configuration file. False when there is none to apply:
+// with `problem` empty when the file does not exist, else why it cannot be
+// read (a folder, no permission), for a line naming the file.
+bool ReadConfigurationFile(const std::string& path, std::string& text, std::string& problem);
 // Applies the configuration text to `options`; each problem is one line
 // "PATH:LINE: why" in `problems`.
 void ReadConfiguration(const std::string& text, const std::string& path, ProgramOptions& options,

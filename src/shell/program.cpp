@@ -3,6 +3,7 @@
 #include "display/drawing.h"
 #include "display/screen.h"
 #include "display/text.h"
+#include "io/circuit_file.h"
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "platform/services.h"
@@ -20,6 +21,7 @@ void ResetProgramState() {
   ResetScreen();
   ResetText();
   ResetFileName();
+  ResetFileMemory();
   ResetDrawing();
   ResetMenus();
   ResetHistory();

@@ -13,6 +13,7 @@
 #include "display/drawing.h"
 #include "display/screen.h"
 #include "io/circuit_file.h"
+#include "io/durable_file.h"
 #include "model/circuit.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
@@ -93,6 +94,9 @@ std::string ChooseStartFile(int count, char* const* args) {
 
 void SaveBackupAndEnd() {
   SaveBackup();
+  // Written once: a display that goes away while the program closes it (a
+  // logout ends the X server and signals at once) only ends the program.
+  SetTerminationHandler(EndProgram);
   ShowPointer(false);
   SetDisplayMode(3);
   EndProgram();
@@ -108,6 +112,9 @@ int RunProgram(int argc, char** argv, Platform& platform) {
   SetExecutablePath(argc > 0 ? argv[0] : nullptr);
   try {
     const std::string startFile = ChooseStartFile(argc > 1 ? argc - 1 : 0, argv + (argc > 1 ? 1 : argc));
+    // The working folder is settled: what a killed save of an earlier run
+    // left there goes.
+    RemoveStaleTemporaries(".");
     if (!PointerPresent()) FatalMessage("This program requires a mouse.");
     SetDisplayMode(18);
     platform.AttachView(&screen.view);

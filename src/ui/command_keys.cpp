@@ -36,19 +36,33 @@ void StepThroughHistory(int by) {
   RedrawAll();
 }
 
-// Saves under the current name without asking; with no current name, or
-// one the file system would be handed in another form (cut short or at a
-// comma), it asks as Save As does, so nothing is written under a name the
-// user did not see.
+// A save asks before it replaces what the user may not mean to lose: the
+// file changed on disk since the program read or wrote it, a file it could
+// not read whole, or another existing file. True to go on.
+bool MayReplace(const SaveTarget& t) {
+  const char* why;
+  switch (t.replacing) {
+    case Replacing::CHANGED: why = " was changed elsewhere since it was loaded. Replace it?"; break;
+    case Replacing::DAMAGED: why = " could not be read whole. Replace it?"; break;
+    case Replacing::OTHER: why = " already exists. Replace it?"; break;
+    default: return true;
+  }
+  const bool yes = AskQuestion(t.shownName + why) == 'y';
+  RedrawAll();
+  return yes;
+}
+
+// Saves the current file at once; where there is none to save to without a
+// name (see CurrentSaveTarget), it asks as Save As does, so nothing is
+// written under a name the user did not see.
 void QuickSave() {
-  char clean[PLATFORM_NAME_MAX + 1];
-  CleanFileName(fileName, clean);
-  if (fileName[0] == '.' || std::strcmp(clean, fileName) != 0) {
+  SaveTarget target;
+  if (!CurrentSaveTarget(target)) {
     SaveAs();
     RedrawAll();
     return;
   }
-  SaveCircuit(fileName);  // a failure beeps and leaves `modified` set
+  if (MayReplace(target)) SaveCircuitTo(target, fileName);  // a failure beeps and leaves `modified` set
 }
 }  // namespace
 
@@ -124,21 +138,24 @@ namespace {
 void OfferedName(char out[FILE_NAME_SIZE + 1]) {
   std::memset(out, 0, FILE_NAME_SIZE + 1);
   if (fileName[0] == '.' || fileName[0] == ' ' || std::strchr(fileName, ',') != nullptr) return;
+  // The backups are the exit's: Enter must not save into one by habit.
+  if (strcasecmp(fileName, BACKUP_NAME) == 0 || strcasecmp(fileName, PREVIOUS_BACKUP_NAME) == 0) return;
   std::strcpy(out, fileName);
   char* dot = std::strchr(out, '.');
   if (dot != nullptr && strcasecmp(dot, ".VTX") == 0) *dot = '\0';
 }
 }  // namespace
 
-// The saved file then becomes the current one. False when cancelled or when
-// the save failed.
+// The saved file then becomes the current one. False when cancelled, when
+// the user would not replace the file there, or when the save failed.
 bool SaveAs() {
   char current[FILE_NAME_SIZE + 1];
   OfferedName(current);
   char name[FILE_NAME_RESULT_MAX + 1];
   AskFileName("Save Circuit As", name, current);
   if (name[0] == '.') return false;
-  if (!SaveCircuit(name)) return false;
+  const SaveTarget target = SaveTargetFor(name);
+  if (!MayReplace(target) || !SaveCircuitTo(target, name)) return false;
   std::memset(fileName, 0, sizeof fileName);
   std::memcpy(fileName, name, std::strlen(name));
   return true;
@@ -150,6 +167,7 @@ void ExitProgram() {
     return;
   }
   SaveBackup();
+  SetTerminationHandler(EndProgram);  // the backup is written: a signal now only ends the program
   ShowPointer(false);
   SetDisplayMode(3);
   EndProgram();

@@ -181,7 +181,7 @@ run 2 "$vtxtool" render "$half" -o "$work/x.png" --palette pink
 err_is "vtxtool render: --palette is classic or safe, not \"pink\"
 (vtxtool render --help shows how)"
 run 2 "$vtxtool" render "$half" -o "$work/no/such/folder.png"
-err_is "vtxtool render: cannot write $work/no/such/folder.png"
+err_is "vtxtool render: cannot write $work/no/such/folder.png: no such folder $work/no/such"
 # Without VOLTARIX.BMP beside it or in the current folder the tool says so,
 # unless an installed copy is found.
 mkdir "$work/alone"

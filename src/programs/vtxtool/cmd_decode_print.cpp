@@ -40,6 +40,7 @@ int DecodePrintCommand(const std::vector<std::string>& args) {
   const int scale = static_cast<int>(options.Number("--scale", 1, 1, 8));
   const std::string& input = options.Positionals()[0];
 
+  const OutputFile out("decode-print", output, {input});
   const std::string bytes = ReadWholeFile(input);
   PrintPicture picture;
   std::string error;
@@ -52,8 +53,7 @@ int DecodePrintCommand(const std::vector<std::string>& args) {
   }
   std::vector<uint32_t> rgb(picture.dots.size());
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = picture.dots[i] ? 0x000000u : 0xFFFFFFu;
-  if (!WritePng(output, rgb.data(), PRINT_PICTURE_WIDTH, PRINT_PICTURE_HEIGHT, scale))
-    throw Failure{STATUS_BAD_INPUT, "vtxtool decode-print: cannot write " + output};
+  out.Write(EncodePng(rgb.data(), PRINT_PICTURE_WIDTH, PRINT_PICTURE_HEIGHT, scale));
   return STATUS_OK;
 }
 

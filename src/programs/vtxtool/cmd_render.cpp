@@ -41,13 +41,13 @@ int RenderCommand(const std::vector<std::string>& args) {
   const int scale = static_cast<int>(options.Number("--scale", 1, 1, 8));
 
   UsePaletteOption(options);
+  const OutputFile picture("render", output, {options.Positionals()[0]});
   OpenCircuit(options.Positionals()[0], {.artwork = true, .grid = options.Has("--grid")});
   ScreenView view = screen.view;
   view.pointerVisible = false;
   std::vector<uint32_t> rgb(SCREEN_WIDTH * SCREEN_HEIGHT);
   ComposeFrame(view, 0, 0, rgb.data());
-  if (!WritePng(output, rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT, scale))
-    throw Failure{STATUS_BAD_INPUT, "vtxtool render: cannot write " + output};
+  picture.Write(EncodePng(rgb.data(), SCREEN_WIDTH, SCREEN_HEIGHT, scale));
   return STATUS_OK;
 }
 

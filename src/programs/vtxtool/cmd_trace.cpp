@@ -1,5 +1,6 @@
 // vtxtool trace: what the terminals do as the clocks run.
 #include <cstdio>
+#include <optional>
 
 #include "platform/png_writer.h"
 #include "vtxtool.h"
@@ -64,6 +65,8 @@ int TraceCommand(const std::vector<std::string>& args) {
   const bool final = options.Has("--final");
   const std::string& path = options.Positionals()[0];
 
+  std::optional<OutputFile> diagram;
+  if (!png.empty()) diagram.emplace("trace", png, std::vector<std::string>{path});
   OpenCircuit(path, {.artwork = !png.empty()});
   const std::vector<Signal> signals = TraceSignals(FindSignals(), options.Has("--all"));
   if (signals.empty())
@@ -81,8 +84,7 @@ int TraceCommand(const std::vector<std::string>& args) {
   if (!png.empty()) {
     std::fflush(stdout);
     const Picture picture = DrawTimingDiagram(recording);
-    if (!WritePng(png, picture.rgb.data(), picture.width, picture.height, scale))
-      throw Failure{STATUS_BAD_INPUT, "vtxtool trace: cannot write " + png};
+    diagram->Write(EncodePng(picture.rgb.data(), picture.width, picture.height, scale));
   }
   return STATUS_OK;
 }

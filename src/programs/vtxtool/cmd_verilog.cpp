@@ -1,8 +1,7 @@
 // vtxtool verilog: the circuit as a Verilog module, only when the module
 // means exactly what the program computes.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 #include "vtxtool.h"
 
@@ -38,17 +37,6 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
-  // Written beside it first, so that a failure leaves an older OUT.v whole.
-  const std::string temporary = path + ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int error = errno;
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return;
-  std::remove(temporary.c_str());
-  throw Failure{STATUS_BAD_INPUT, "vtxtool verilog: cannot write " + path + ": " + std::strerror(error ? error : errno)};
-}
 }  // namespace
 
 int VerilogCommand(const std::vector<std::string>& args) {
@@ -65,6 +53,8 @@ int VerilogCommand(const std::vector<std::string>& args) {
   const uint64_t ticks = static_cast<uint64_t>(options.Number("--testbench", 0, 0, 1000000000000LL));
   const std::string& path = options.Positionals()[0];
 
+  std::optional<OutputFile> file;
+  if (!out.empty()) file.emplace("verilog", out, std::vector<std::string>{path});
   OpenCircuit(path);
   const std::vector<std::string> problems = ExportProblems();
   if (!problems.empty()) {
@@ -78,7 +68,7 @@ int VerilogCommand(const std::vector<std::string>& args) {
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   } else {
-    WriteFile(out, text);
+    file->Write(text);
   }
   return STATUS_OK;
 }

@@ -1,10 +1,14 @@
-// The arguments of the subcommands.
+// The arguments of the subcommands, and the files they write.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "display/palette.h"
+#include "io/circuit_file.h"
+#include "io/durable_file.h"
 #include "vtxtool.h"
 
 namespace vtx::tool {
@@ -69,6 +73,40 @@ long long Options::Number(const std::string& name, long long fallback, long long
 
 void Options::Usage(const std::string& why) const {
   throw Failure{STATUS_BAD_INPUT, "vtxtool " + command + ": " + why + "\n(vtxtool " + command + " --help shows how)"};
+}
+
+OutputFile::OutputFile(const std::string& command, const std::string& path, const std::vector<std::string>& inputs)
+    : command(command), path(path), inputs(inputs) {
+  Check();
+}
+
+void OutputFile::Refuse(const std::string& why) const {
+  throw Failure{STATUS_BAD_INPUT, "vtxtool " + command + ": cannot write " + path + ": " + why};
+}
+
+void OutputFile::Check() const {
+  if (IsDirectory(path)) Refuse("it is a folder");
+  const std::string target = WriteTargetOf(path);
+  if (IsWriteProtected(target)) Refuse("it is write-protected");
+  const FileIdentity out = IdentityOf(target);
+  for (const std::string& input : inputs) {
+    // The input as the command opens it: matched without regard to case,
+    // a circuit also with ".VTX" added.
+    for (const std::string& name : {input, input + ".VTX"}) {
+      char resolved[PATH_MAX];
+      ResolveFileName(name.c_str(), resolved, sizeof resolved);
+      const FileIdentity in = IdentityOf(resolved);
+      if (out.exists && in.exists && in.device == out.device && in.inode == out.inode)
+        Refuse("it is also an input (" + input + ")");
+    }
+  }
+  if (!IsDirectory(FolderOf(target))) Refuse("no such folder " + FolderOf(target));
+}
+
+void OutputFile::Write(const std::string& bytes) const {
+  Check();  // again: the work may have taken a while
+  const WriteOutcome outcome = ReplaceFile(WriteTargetOf(path), bytes);
+  if (!outcome.ok) Refuse(std::strerror(outcome.error));
 }
 
 void UsePaletteOption(const Options& options) {

@@ -70,6 +70,25 @@ class Options {
   bool help = false;
 };
 
+// A file a command writes (its -o, trace's --png). Made before the work, so
+// that a target that can never be written is refused at once: a folder, a
+// write-protected file (for every user, root included), or one of the
+// command's `inputs`. Written through a temporary file of a name of its own
+// beside it, synced and renamed into place, so that a failure (a full disk)
+// leaves an older file whole. A symbolic link is written through. Failures
+// are Failure 2 naming the file and the reason.
+class OutputFile {
+ public:
+  OutputFile(const std::string& command, const std::string& path, const std::vector<std::string>& inputs);
+  void Write(const std::string& bytes) const;
+
+ private:
+  [[noreturn]] void Refuse(const std::string& why) const;
+  void Check() const;
+  std::string command, path;
+  std::vector<std::string> inputs;
+};
+
 // Sets the palette from the --palette option of a command that draws
 // pictures (classic when absent); a bad name is a usage error.
 void UsePaletteOption(const Options& options);
