@@ -277,6 +277,15 @@ void SdlPlatform::SetDisplayMode(int mode) {
 }
 
 namespace {
+// The part of display `index` that windows may use, or all of it when the
+// system does not tell.
+DesktopRect UsableArea(int index) {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(index, &r) != 0 && SDL_GetDisplayBounds(index, &r) != 0)
+    r = SDL_Rect{0, 0, W, H};
+  return DesktopRect{r.x, r.y, r.w, r.h};
+}
+
 [[noreturn]] void FailToOpen(const char* what) {
   std::fprintf(stderr, "voltarix: cannot open a window (%s): %s\n", what, SDL_GetError());
   std::fprintf(stderr, "voltarix: it needs a graphical display; is DISPLAY or WAYLAND_DISPLAY set?\n");
@@ -289,21 +298,12 @@ void SdlPlatform::OpenWindow() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailToOpen("no display");
     videoInitialised = true;
   }
-  // A whole scale when asked for; otherwise the largest 4:3 window that fits
-  // the usable part of the display (what panels and docks leave), at any
-  // scale. The frame the window manager adds is known only once the window
-  // is shown: it is taken off then.
-  SDL_Rect usable;
-  startW = W;
-  startH = H;
-  if (requestedScale > 0) {
-    startW = W * requestedScale;
-    startH = H * requestedScale;
-  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    const PictureFit fit = FitAnyScale(usable.w, usable.h);
-    startW = std::max(W, fit.w);
-    startH = std::max(H, fit.h);
-  }
+  // A whole scale when asked for (reduced when it does not fit); otherwise
+  // the largest 4:3 window that fits the usable part of the display (what
+  // panels and docks leave), at any scale, placed inside it. The frame the
+  // window manager adds is known only once the window is shown: it is taken
+  // off then (FitToFrame).
+  start = PlaceWindow(UsableArea(0), FrameBorders{}, requestedScale);
   CreateTheWindow();
 
   // A renderer is worth having only where a graphics processor draws for it.
@@ -348,7 +348,13 @@ void SdlPlatform::OpenWindow() {
   shown.assign(static_cast<size_t>(W) * H, 0);
   shownKnown = false;
   SDL_ShowWindow(window);
+  // A window manager tells the frame as it maps the window; what it sent
+  // comes in with the events.
+  framed = false;
+  frameDeadline = Now() + FRAME_WAIT_NS;
+  SDL_PumpEvents();
   FitToFrame();
+  ReportScale(placed.scale);
   Trace("present %s", path == PresentPath::Surface ? "surface" : "renderer");
   // The program draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
@@ -361,7 +367,7 @@ void SdlPlatform::OpenWindow() {
 void SdlPlatform::CreateTheWindow() {
   // Hidden until the way of presenting is settled, which may take a new one.
   const Uint32 fullScreen = startFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startW, startH,
+  window = SDL_CreateWindow("Voltarix", start.inside.x, start.inside.y, start.inside.w, start.inside.h,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
   if (!window) FailToOpen("window");
   SDL_SetWindowMinimumSize(window, W, H);
@@ -370,17 +376,27 @@ void SdlPlatform::CreateTheWindow() {
 }
 
 void SdlPlatform::FitToFrame() {
-  if (requestedScale > 0 || startFullScreen) return;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  SDL_Rect usable;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0 ||
-      SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0)
-    return;
-  const PictureFit fit = FitAnyScale(usable.w - left - right, usable.h - top - bottom);
-  const int w = std::max(W, fit.w), h = std::max(H, fit.h);
-  if (w >= startW && h >= startH) return;
-  SDL_SetWindowSize(window, w, h);
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  placed = start;
+  if (framed || !window || FullScreen() || Now() > frameDeadline) return;
+  FrameBorders frame;
+  if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+      frame.top + frame.left + frame.bottom + frame.right == 0)
+    return;  // not framed (yet)
+  framed = true;
+  placed = PlaceWindow(UsableArea(SDL_GetWindowDisplayIndex(window)), frame, requestedScale);
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w != placed.inside.w || h != placed.inside.h) SDL_SetWindowSize(window, placed.inside.w, placed.inside.h);
+  SDL_SetWindowPosition(window, placed.inside.x, placed.inside.y);
+  Trace("framed %d %d %d %d", frame.top, frame.left, frame.bottom, frame.right);
+  ReportScale(placed.scale);
+}
+
+void SdlPlatform::ReportScale(int granted) {
+  if (requestedScale <= 0 || granted >= requestedScale || granted == reportedScale) return;
+  reportedScale = granted;
+  std::fprintf(stderr, "voltarix: --scale=%d does not fit the screen; the window opens at scale %d\n",
+               requestedScale, granted);
 }
 
 bool SdlPlatform::OpenSurface() {
@@ -500,6 +516,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       input.QueueKey(KEY_ESC);
       break;
     case SDL_WINDOWEVENT:
+      if (!framed) FitToFrame();
       switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -564,7 +581,10 @@ void SdlPlatform::KeyDown(const SDL_Event& e) {
     // Alt+Enter belongs to the window, never to the program.
     dropNextText = true;
     if (!e.key.repeat && window) {
-      SDL_SetWindowFullscreen(window, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      const bool leaving = FullScreen();
+      SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      // A window that started full screen meets its frame only now.
+      if (leaving && !framed) frameDeadline = Now() + FRAME_WAIT_NS;
       forcePresent = true;
     }
     return;

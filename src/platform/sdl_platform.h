@@ -136,9 +136,13 @@ class SdlPlatform : public CorePlatform {
   void MouseButton(const SDL_Event& e, bool down);
   // A position in window coordinates, from an event.
   void MovedToWindow(int wx, int wy);
-  // Once the window is shown: smaller, when the window manager's frame
-  // would push it past the usable screen.
+  // Once the window manager has framed the window: sized and placed again
+  // so that the frame, too, lies in the usable part of the display. Tried
+  // as the window's events arrive, for a few seconds after the window opens
+  // windowed, until the frame is known.
   void FitToFrame();
+  // One line on standard error when the whole scale asked for was reduced.
+  void ReportScale(int granted);
   void SetIcon();
   // Where the picture lies in the window (or its surface), and in any w x h.
   PictureFit Fit() const;
@@ -170,7 +174,12 @@ class SdlPlatform : public CorePlatform {
   SDL_Surface* surface = nullptr;
   int surfaceW = 0, surfaceH = 0;
   bool videoInitialised = false;
-  int startW = SCREEN_WIDTH, startH = SCREEN_HEIGHT;  // the window's size at the start
+  WindowPlacement start;   // where the window opened, its frame unknown
+  WindowPlacement placed;  // where it went once framed (start until then)
+  bool framed = false;
+  int64_t frameDeadline = 0;  // Now() after which the frame is no longer awaited
+  static constexpr int64_t FRAME_WAIT_NS = 2'000'000'000;
+  int reportedScale = 0;   // the reduced scale told on standard error
   int requestedScale = 0;
   std::string title = "Voltarix";
   bool startFullScreen = false;

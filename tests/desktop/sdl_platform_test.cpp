@@ -446,22 +446,35 @@ TEST_F(SdlPlatformTest, WindowOptionsSetTheWholeScaleAndFullScreen) {
   for (bool full : {false, true}) {
     platform = std::make_unique<SdlPlatform>();
     platform->SetWindowOptions(2, full);
+    ::testing::internal::CaptureStderr();
     platform->SetDisplayMode(18);
+    const std::string told = ::testing::internal::GetCapturedStderr();
     window = platform->Window();
     EXPECT_EQ(platform->FullScreen(), full);
-    // Full screen on the 1024x768 dummy display holds scale 1 at most,
-    // centred; the window gets the 2 asked for (more than the display).
+    // Scale 2 does not fit the 1024x768 dummy display: the window gets the
+    // largest whole scale that does, 1, centred, and says so once.
+    EXPECT_EQ(told, "voltarix: --scale=2 does not fit the screen; the window opens at scale 1\n");
     const PictureFit fit = platform->Picture();
-    EXPECT_EQ(fit.w, full ? 640 : 1280);
+    EXPECT_EQ(fit.w, 640);
     EXPECT_EQ(fit.x, full ? 192 : 0);
     if (!full) {
-      int w, h;
+      int w, h, x, y;
       SDL_GetWindowSize(window, &w, &h);
-      EXPECT_EQ(w, 1280);
-      EXPECT_EQ(h, 960);
+      SDL_GetWindowPosition(window, &x, &y);
+      EXPECT_EQ(w, 640);
+      EXPECT_EQ(h, 480);
+      EXPECT_EQ(x, 192);
+      EXPECT_EQ(y, 144);
     }
     platform.reset();
   }
+  // A scale that fits is taken without a word.
+  ::testing::internal::CaptureStderr();
+  Open(1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640);
 }
 
 TEST_F(SdlPlatformTest, EachKeyArrivesOnceWhetherItTypesTextOrNot) {
