@@ -10,7 +10,7 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/model/circuit.cpp src/model/logic.cpp src/model/undo.cpp src/model/evaluation_order.cpp
   src/platform/services.cpp src/platform/cp437.cpp src/platform/compose.cpp
   src/platform/key_table.cpp src/platform/input_core.cpp src/platform/picture_fit.cpp
-  src/platform/core_platform.cpp
+  src/platform/core_platform.cpp src/platform/refusal.cpp
   src/display/screen.cpp src/display/text.cpp src/display/artwork.cpp src/display/windows.cpp
   src/display/drawing.cpp src/display/palette.cpp
   src/io/circuit_file.cpp src/io/circuit_check.cpp src/io/printer_port.cpp src/io/print_decode.cpp

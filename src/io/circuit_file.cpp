@@ -14,6 +14,7 @@
 
 #include "model/circuit.h"
 #include "model/undo.h"
+#include "platform/refusal.h"
 #include "platform/services.h"
 
 namespace vtx {
@@ -178,9 +179,11 @@ void ResolveFileName(const char* name, char* out, int outSize) {
 std::FILE* OpenCircuitFileForReading(const char* name) {
   char clean[PLATFORM_NAME_MAX + 1];
   CleanFileName(name, clean);
+  errno = ENOENT;
   if (clean[0] == '\0') return nullptr;
   char path[PATH_MAX];
   ResolveFileName(clean, path, sizeof path);
+  errno = EISDIR;
   if (IsDirectory(path)) return nullptr;
   return std::fopen(path, "rb");
 }
@@ -194,7 +197,7 @@ bool LoadOpenFile(std::FILE* f, const char* shownName, size_t keep) {
   DeselectAll();
   int n = ReadNumber(f);
   if (n < 0 || n > MAX_OBJECTS) {
-    Beep();
+    Refuse(Refusal::DAMAGED, shownName);
     std::fclose(f);
     return false;
   }
@@ -213,37 +216,41 @@ bool LoadOpenFile(std::FILE* f, const char* shownName, size_t keep) {
 }
 }  // namespace
 
-void LoadCircuit(const char* name) {
-  std::FILE* f = OpenCircuitFileForReading(name);
-  if (!f) {
-    Beep();
-    return;
-  }
+void LoadCircuit(const char* name, Refusal ifMissing) {
   char clean[PLATFORM_NAME_MAX + 1];
   CleanFileName(name, clean);
+  std::FILE* f = OpenCircuitFileForReading(name);
+  if (!f) {
+    const Refusal why = RefusalForError(errno, false);
+    Refuse(why == Refusal::NOT_FOUND ? ifMissing : why, clean);
+    return;
+  }
   LoadOpenFile(f, clean, LOADED_NAME_MAX);
 }
 
 bool LoadCircuitFromPath(const char* path, const char* shownName) {
+  errno = EISDIR;
   std::FILE* f = IsDirectory(path) ? nullptr : std::fopen(path, "rb");
   if (!f) {
-    Beep();
+    Refuse(RefusalForError(errno, false), shownName);
     return false;
   }
   return LoadOpenFile(f, shownName, FILE_NAME_SIZE);
 }
 
 bool InsertCircuit(const char* name) {
+  char clean[PLATFORM_NAME_MAX + 1];
+  CleanFileName(name, clean);
   std::FILE* f = OpenCircuitFileForReading(name);
   if (!f) {
-    Beep();
+    Refuse(RefusalForError(errno, false), clean);
     return false;
   }
   services.ioErrorPending = false;
   DeselectAll();
   int n = ReadNumber(f);
-  if (n < 0 || circuit.count + n > MAX_OBJECTS) {
-    Beep();
+  if (n < 0 || n > MAX_OBJECTS || circuit.count + n > MAX_OBJECTS) {
+    Refuse(n < 0 || n > MAX_OBJECTS ? Refusal::DAMAGED : Refusal::CIRCUIT_FULL, clean);
     std::fclose(f);
     return false;
   }
@@ -295,7 +302,7 @@ bool SaveCircuit(const char* name, const char* previousName) {
   std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty() || IsDirectory(path)) {
-    Beep();
+    Refuse(Refusal::FOLDER, clean);
     return false;
   }
   // The rename would replace a write-protected file as readily as any other
@@ -305,13 +312,13 @@ bool SaveCircuit(const char* name, const char* previousName) {
   struct stat target_st;
   if (stat(path, &target_st) == 0 && (access(path, W_OK) != 0 || (target_st.st_mode & 0222) == 0)) {
     services.ioErrorPending = true;
-    Beep();
+    Refuse(Refusal::READ_ONLY_FILE, clean);
     return false;
   }
   std::string temp = folder + ".vtxsave-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) {
-    Beep();
+    Refuse(RefusalForError(errno, true), clean);
     return false;
   }
   services.ioErrorPending = false;  // creating a file discards an earlier error
@@ -338,9 +345,10 @@ bool SaveCircuit(const char* name, const char* previousName) {
   }
   ok = ok && std::rename(temp.c_str(), path) == 0;
   if (!ok) {
+    const int error = errno;  // of the step that failed
     unlink(temp.c_str());
     services.ioErrorPending = true;
-    Beep();
+    Refuse(RefusalForError(error, true), clean);
     return false;
   }
   circuit.modified = FALSE_VALUE;

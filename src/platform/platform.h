@@ -73,6 +73,13 @@ class Platform {
   // What the program's window holds, for the desktop around it (the window
   // title, the browser page's title); nothing inside the picture.
   virtual void ShowTitle(std::string_view) {}
+  // What must stay in sight where the title is not (a full screen, the
+  // browser page's status line), told as often as the title, with the same
+  // facts: the file and its unsaved mark as the title begins with them
+  // ("ADDER.VTX*", "new circuit*"; empty when there is neither), and the
+  // notice of the moment, for a few seconds (where a print job went, why a
+  // command was refused; empty when there is none).
+  virtual void ShowCues(std::string_view /*file*/, std::string_view /*notice*/) {}
 };
 
 }  // namespace vtx
