@@ -23,7 +23,7 @@ set(VOLTARIX_PORTABLE_SOURCES
 
 # The native core adds the scripted machine and PNG snapshots (libpng).
 set(VOLTARIX_NATIVE_SOURCES src/platform/headless.cpp src/platform/png_writer.cpp)
-set(VOLTARIX_DESKTOP_SOURCES src/platform/sdl_platform.cpp)
+set(VOLTARIX_DESKTOP_SOURCES src/platform/sdl_platform.cpp src/platform/cue_drawing.cpp)
 set(VOLTARIX_WEB_SOURCES src/platform/web_platform.cpp src/programs/main_web.cpp)
 
 list(TRANSFORM VOLTARIX_PORTABLE_SOURCES PREPEND ${VOLTARIX_ROOT}/)

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/cue_drawing.h"
 #include "platform/key_table.h"
 #include "platform/png_writer.h"
 #include "platform/services.h"
@@ -416,6 +417,9 @@ bool SdlPlatform::OpenSurface() {
 }
 
 void SdlPlatform::CloseWindow() {
+  if (cueTexture) SDL_DestroyTexture(cueTexture);
+  cueTexture = nullptr;
+  cueTextureW = cueTextureH = 0;
   if (enlarged) SDL_DestroyTexture(enlarged);
   enlarged = nullptr;
   enlargedScale = 0;
@@ -533,6 +537,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       if (!renderer) break;
+      if (cueTexture) SDL_DestroyTexture(cueTexture);
+      cueTexture = nullptr;
+      cueTextureW = cueTextureH = 0;
       if (enlarged) SDL_DestroyTexture(enlarged);
       enlarged = nullptr;
       enlargedScale = 0;
@@ -642,10 +649,44 @@ void SdlPlatform::SleepUntil(int64_t ns) {
   if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
 }
 
-void SdlPlatform::RetraceBegan(int64_t) {
+void SdlPlatform::RetraceBegan(int64_t index) {
   if (!window) return;
   TakeEvents(0);
+  FollowCues(index);
   PresentIfDue();
+}
+
+void SdlPlatform::FollowCues(int64_t now) {
+  const bool full = FullScreen();
+  if (full != wasFullScreen) {
+    // Where the title is no longer seen, the cues show at once.
+    wasFullScreen = full;
+    cueUntil = full ? now + CUE_RETRACES : 0;
+    forcePresent = true;
+  } else if (cueUntil != 0 && now >= cueUntil) {
+    cueUntil = 0;
+    if (full) forcePresent = true;
+  }
+}
+
+void SdlPlatform::ShowCues(std::string_view file, std::string_view notice) {
+  if (file == cueFile && notice == cueNotice) return;
+  cueFile = file;
+  cueNotice = notice;
+  cueUntil = Retrace() + CUE_RETRACES;
+  if (FullScreen()) forcePresent = true;
+  Trace("cues %s|%s", cueFile.c_str(), cueNotice.c_str());
+}
+
+void SdlPlatform::PrepareCues(int outW, int outH, const PictureFit& fit) {
+  cueLayout = CueLayout{};
+  cuePanel.clear();
+  if (!FullScreen()) return;
+  cueLayout = LayOutCues(fit, outW, outH);
+  if (cueLayout.inMargin)
+    DrawCuePanel(cueLayout, cueFile, cueNotice, *view, cuePanel);
+  else if (cueUntil != 0)
+    DrawCueOverTopBar(cueFile, cueNotice, *view, frame.data());
 }
 
 void SdlPlatform::Show() {
@@ -666,6 +707,10 @@ void SdlPlatform::PresentThroughRenderer(bool whole) {
   // The texture keeps what it was given, so only the rows that changed go
   // up again; the renderer still draws the whole window, as its back buffer
   // holds nothing certain after a present.
+  int outW, outH;
+  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) return;
+  const PictureFit fit = FitIn(outW, outH);
+  PrepareCues(outW, outH, fit);
   auto [top, bottom] = whole ? std::pair<int, int>{0, H} : ChangedRows(frame.data(), shown.data());
   pixelsRenewed = (bottom - top) * W;
   if (bottom > top) {
@@ -674,9 +719,6 @@ void SdlPlatform::PresentThroughRenderer(bool whole) {
                           W * static_cast<int>(sizeof(uint32_t))) != 0)
       return;
   }
-  int outW, outH;
-  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) return;
-  const PictureFit fit = FitIn(outW, outH);
   const int k = WholeScaleAtOrAbove(fit);
   SDL_Texture* source = texture;
   // At a fractional scale: enlarged k times with nearest-neighbour into a
@@ -698,6 +740,18 @@ void SdlPlatform::PresentThroughRenderer(bool whole) {
   SDL_RenderClear(renderer);
   const SDL_Rect to{fit.x, fit.y, fit.w, fit.h};
   SDL_RenderCopy(renderer, source, nullptr, &to);
+  if (!cuePanel.empty()) {
+    const DesktopRect& p = cueLayout.panel;
+    if (!cueTexture || cueTextureW != p.w || cueTextureH != p.h) {
+      if (cueTexture) SDL_DestroyTexture(cueTexture);
+      cueTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, p.w, p.h);
+      cueTextureW = cueTexture ? p.w : 0;
+      cueTextureH = cueTexture ? p.h : 0;
+    }
+    const SDL_Rect panel{p.x, p.y, p.w, p.h};
+    if (cueTexture && SDL_UpdateTexture(cueTexture, nullptr, cuePanel.data(), p.w * 4) == 0)
+      SDL_RenderCopy(renderer, cueTexture, nullptr, &panel);
+  }
   SDL_RenderPresent(renderer);
   shownKnown = true;
 }
@@ -715,6 +769,7 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
   }
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
   const PictureFit fit = FitIn(s->w, s->h);
+  PrepareCues(s->w, s->h, fit);
   const int k = WholeScaleAtOrAbove(fit);
   const int bytes = s->format->BytesPerPixel;
   // The window systems' usual format is the composed frame's own
@@ -723,6 +778,17 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
   std::vector<Band> bands;
   if (whole) {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    // The margin keeps the cues until the next whole present (every change
+    // of them makes one).
+    if (!cuePanel.empty()) {
+      const DesktopRect& p = cueLayout.panel;
+      const int w = std::min(p.w, s->w - p.x), h = std::min(p.h, s->h - p.y);
+      if (w > 0 && h > 0)
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, cuePanel.data(), p.w * 4, s->format->format,
+                          static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(p.y) * s->pitch +
+                              static_cast<size_t>(p.x) * s->format->BytesPerPixel,
+                          s->pitch);
+    }
     bands.assign(1, Band{0, H, 0, W});
   } else {
     ChangedBands(frame.data(), shown.data(), bands);

@@ -21,6 +21,9 @@
 //   buttons 1|0         what ButtonsHeld reports changed
 //   key CODE            the program took a key
 //   title TEXT          the window's title became TEXT
+//   cues FILE|NOTICE    the cues kept in sight in full screen changed
+//   framed T L B R      the window manager's frame (top, left, bottom,
+//                       right) became known; the window was fitted to it
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "platform/core_platform.h"
+#include "platform/cue_drawing.h"
 #include "platform/picture_fit.h"
 
 struct SDL_Window;
@@ -98,6 +102,11 @@ class SdlPlatform : public CorePlatform {
   void ConsoleWrite(std::string_view text) override;
   // The window's title.
   void ShowTitle(std::string_view text) override;
+  // Kept in sight in full screen (platform/cue_drawing.h): in a margin, or
+  // for CUE_RETRACES after they change (or full screen begins) over the
+  // right end of the top bar.
+  void ShowCues(std::string_view file, std::string_view notice) override;
+  static constexpr int CUE_RETRACES = 240;
 
   // Before the window opens: a whole scale (0: the largest 4:3 window that
   // fits the usable screen, at any scale, rescaled the same way when the
@@ -144,6 +153,11 @@ class SdlPlatform : public CorePlatform {
   // One line on standard error when the whole scale asked for was reduced.
   void ReportScale(int granted);
   void SetIcon();
+  // Full screen begun or ended, a cue's moment over.
+  void FollowCues(int64_t now);
+  // For a present to a w x h window or surface showing the picture at fit:
+  // the margin's panel, or the cue over the top bar of `frame`.
+  void PrepareCues(int outW, int outH, const PictureFit& fit);
   // Where the picture lies in the window (or its surface), and in any w x h.
   PictureFit Fit() const;
   PictureFit FitIn(int w, int h) const;
@@ -200,6 +214,14 @@ class SdlPlatform : public CorePlatform {
   std::vector<int16_t> tone;    // one beep's samples, reserved when sound opens
 
   std::FILE* trace = nullptr;
+
+  std::string cueFile, cueNotice;
+  int64_t cueUntil = 0;         // retrace when the cue over the top bar goes; 0 none
+  bool wasFullScreen = false;
+  CueLayout cueLayout;          // of the last present
+  std::vector<uint32_t> cuePanel;  // the margin's cues, empty when there is none
+  SDL_Texture* cueTexture = nullptr;
+  int cueTextureW = 0, cueTextureH = 0;
 };
 
 }  // namespace vtx
