@@ -36,8 +36,8 @@ void DrawCuePanel(const CueLayout& layout, std::string_view file, std::string_vi
                   const ScreenView& view, std::vector<uint32_t>& rgb);
 
 // Over the top bar of a composed 640x480 frame, right-aligned in the view's
-// notice strip, in the bar's own colours: the notice, or without one the
-// file; shortened in the middle when longer than the strip.
+// notice strip, in the bar's colours the other way round: the notice, or
+// without one the file; shortened in the middle when longer than the strip.
 void DrawCueOverTopBar(std::string_view file, std::string_view notice, const ScreenView& view, uint32_t* frame);
 
 }  // namespace vtx
