@@ -2,9 +2,6 @@
 // the window's title for a few seconds.
 #include "platform/refusal.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,16 +115,6 @@ class RefusalScenario : public ScenarioTest {
     if (!folder.empty()) MakeWritable();
     unsetenv(PRINTER_VARIABLE);
     ScenarioTest::TearDown();
-  }
-  static bool SetImmutable(const std::string& dir, bool on) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
   }
   std::string folder;
   int folders = 0;
