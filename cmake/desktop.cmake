@@ -123,6 +123,15 @@ if(VOLTARIX_XVFB AND VOLTARIX_XDOTOOL AND VOLTARIX_IMPORT AND VOLTARIX_COMPARE A
 else()
   message(STATUS "Desktop end-to-end test off: it needs Xvfb, xdotool and ImageMagick (import, compare)")
 endif()
+# The window under a real window manager, on four screen sizes.
+find_program(VOLTARIX_OPENBOX openbox)
+if(VOLTARIX_XVFB AND VOLTARIX_XDOTOOL AND VOLTARIX_IMPORT AND VOLTARIX_COMPARE AND VOLTARIX_OPENBOX)
+  add_test(NAME desktop_window_fit_xvfb
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/window_fit_xvfb.sh $<TARGET_FILE:voltarix> ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP)
+  set_tests_properties(desktop_window_fit_xvfb PROPERTIES TIMEOUT 300)
+else()
+  message(STATUS "Window fit test off: it needs Xvfb, xdotool, ImageMagick and openbox")
+endif()
 
 # `cmake --install` puts the program, its entry and its file type in place.
 add_test(NAME install_puts_file_type_in_place

@@ -10,7 +10,7 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/model/circuit.cpp src/model/logic.cpp src/model/undo.cpp src/model/evaluation_order.cpp
   src/platform/services.cpp src/platform/cp437.cpp src/platform/compose.cpp
   src/platform/key_table.cpp src/platform/input_core.cpp src/platform/picture_fit.cpp
-  src/platform/core_platform.cpp
+  src/platform/core_platform.cpp src/platform/refusal.cpp
   src/display/screen.cpp src/display/text.cpp src/display/artwork.cpp src/display/windows.cpp
   src/display/drawing.cpp src/display/palette.cpp
   src/io/circuit_file.cpp src/io/circuit_check.cpp src/io/printer_port.cpp src/io/print_decode.cpp
@@ -23,7 +23,7 @@ set(VOLTARIX_PORTABLE_SOURCES
 
 # The native core adds the scripted machine and PNG snapshots (libpng).
 set(VOLTARIX_NATIVE_SOURCES src/platform/headless.cpp src/platform/png_writer.cpp)
-set(VOLTARIX_DESKTOP_SOURCES src/platform/sdl_platform.cpp)
+set(VOLTARIX_DESKTOP_SOURCES src/platform/sdl_platform.cpp src/platform/cue_drawing.cpp)
 set(VOLTARIX_WEB_SOURCES src/platform/web_platform.cpp src/programs/main_web.cpp)
 
 list(TRANSFORM VOLTARIX_PORTABLE_SOURCES PREPEND ${VOLTARIX_ROOT}/)

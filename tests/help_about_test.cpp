@@ -9,6 +9,7 @@
 
 #include "display/artwork.h"
 #include "display/drawing.h"
+#include "display/palette.h"
 #include "display/screen.h"
 #include "display/text.h"
 #include "display/windows.h"
@@ -201,6 +202,36 @@ TEST_F(HelpAboutTest, HelpTextHas35LinesInEachColumn) {
   EXPECT_EQ(right[32].rfind("chronous and ripple-clock circuits.", 0), 0u);
   for (int line : {3, 8, 12, 20, 26, 30}) EXPECT_EQ(left[line], "") << line + 1;
   for (int line : {4, 11, 14, 22, 25}) EXPECT_EQ(right[line], "") << line + 1;
+}
+
+// The colours of the logic states are named as the palette in use shows
+// them; under the classic palette the text stays word for word, and the two
+// texts differ in nothing else.
+TEST_F(HelpAboutTest, HelpNamesThePaletteInUse) {
+  const std::vector<std::string> classic = Lines(HelpText(0));
+  SetPalette(Palette::SAFE);
+  const std::vector<std::string> safe = Lines(HelpText(0));
+  const std::vector<std::string> safeRight = Lines(HelpText(1));
+  SetPalette(Palette::CLASSIC);
+  ASSERT_EQ(classic.size(), 35u);
+  ASSERT_EQ(safe.size(), 35u);
+  EXPECT_EQ(safeRight, Lines(HelpText(1)));
+  const std::vector<std::string> classicColours = {" indicated by color. Green indicates a 'true'",
+                                                   " (or 1, or high voltage), while red indicates",
+                                                   " 'false' (or 0, or low voltage)."};
+  const std::vector<std::string> safeColours = {" indicated by color. Blue indicates a 'true'",
+                                                " (or 1, or high voltage), while orange (dashed)",
+                                                " indicates 'false' (or 0, or low voltage)."};
+  EXPECT_EQ(std::vector<std::string>(classic.begin() + 5, classic.begin() + 8), classicColours);
+  EXPECT_EQ(std::vector<std::string>(safe.begin() + 5, safe.begin() + 8), safeColours);
+  for (size_t i = 0; i < 35; ++i) {
+    if (i < 5 || i >= 8) {
+      EXPECT_EQ(safe[i], classic[i]) << "line " << i + 1;
+    }
+    EXPECT_LE(safe[i].size(), 49u) << "line " << i + 1;
+    for (const char* word : {"Green", "green", " red ", "red."})
+      EXPECT_EQ(safe[i].find(word), std::string::npos) << "line " << i + 1 << ": " << safe[i];
+  }
 }
 
 TEST_F(HelpAboutTest, ProgramTextsHoldSevenBitCodesOnly) {

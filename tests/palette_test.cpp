@@ -405,6 +405,9 @@ TEST_F(OptionsTest, OptionsAnywhereTheRestFormsTheName) {
       {{"--palette=safe", "--palette=classic", "x.vtx"}, Palette::CLASSIC, 0, false, {"x.vtx"}},
       {{"a", "--", "--palette=safe", "--"}, Palette::CLASSIC, 0, false, {"a", "--palette=safe", "--"}},
       {{"-x", "--scale=16"}, Palette::CLASSIC, 16, false, {"-x"}},
+      // Only "-h" itself is an option: other dashed words, and "-h" after
+      // "--", are words of the name.
+      {{"-H", "-hx", "--", "-h"}, Palette::CLASSIC, 0, false, {"-H", "-hx", "-h"}},
   };
   for (const auto& c : cases) {
     ProgramOptions o;
@@ -426,6 +429,8 @@ TEST_F(OptionsTest, HelpVersionAndBadUsage) {
     const char* inErr;
   } cases[] = {
       {{"FILE", "--help"}, 0, "--palette=classic|safe", ""},
+      {{"-h"}, 0, "-h, --help", ""},
+      {{"my", "-h", "file"}, 0, "--palette=classic|safe", ""},
       {{"--version"}, 0, "voltarix " VOLTARIX_VERSION "\n", ""},
       {{"--colour=blue"}, 2, "", "voltarix: unknown option --colour=blue"},
       {{"--palette=pink"}, 2, "", "--palette is classic or safe, not \"pink\""},

@@ -100,16 +100,6 @@ class RobustnessTest : public ScenarioTest {
     return "";
   }
 
-  static bool SetImmutable(const std::string& dir, bool on) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-  }
 
   // Fills the disk at `dir` until nothing more fits.
   static void FillDisk(const std::string& dir) {

@@ -45,6 +45,9 @@ std::string ReadFileBytes(const std::string& path);
 // Names in a folder, hidden ones included; whether a path exists.
 std::set<std::string> Listing(const std::string& dir = ".");
 bool Exists(const std::string& path);
+// Sets or clears a folder's immutable flag, which refuses new files even to
+// root; false where the file system or the user cannot.
+bool SetImmutable(const std::string& dir, bool on);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool IsTrue(int row);
 // Loads the build's VOLTARIX.BMP (changing into the build folder) and returns

@@ -11,20 +11,24 @@
 namespace vtx::test {
 namespace {
 
-TEST(WindowTitle, NamesTheFileItsUnsavedMarkAndWhereAJobWent) {
-  struct Case { const char* file; bool modified; const char* printedTo; const char* title; } cases[] = {
-      {".VTX", false, "", "Voltarix"},
-      {".VTX", true, "", "new circuit* - Voltarix"},  // no file yet, but work to lose
-      {"ADDER.VTX", false, "", "ADDER.VTX - Voltarix"},
-      {"ADDER.VTX", true, "", "ADDER.VTX* - Voltarix"},
-      {"ADDER.VTX", true, "PRINT003.PCL", "ADDER.VTX* - printed to PRINT003.PCL - Voltarix"},
-      {".VTX", false, "PRINT001.PRN", "printed to PRINT001.PRN - Voltarix"},
-      {"A.VTX", false, "/dev/usb/lp0", "A.VTX - printed to /dev/usb/lp0 - Voltarix"},
-      {"A.VTX", false, "|lpr -P office", "A.VTX - printed to lpr -P office - Voltarix"},
-      {"", false, "", "Voltarix"},
+TEST(WindowTitle, NamesTheFileItsUnsavedMarkAndANotice) {
+  struct Case { const char* file; bool modified; std::string notice; const char* cue; const char* title; } cases[] = {
+      {".VTX", false, "", "", "Voltarix"},
+      {".VTX", true, "", "new circuit*", "new circuit* - Voltarix"},  // no file yet, but work to lose
+      {"ADDER.VTX", false, "", "ADDER.VTX", "ADDER.VTX - Voltarix"},
+      {"ADDER.VTX", true, "", "ADDER.VTX*", "ADDER.VTX* - Voltarix"},
+      {"ADDER.VTX", true, PrintNotice("PRINT003.PCL"), "ADDER.VTX*",
+       "ADDER.VTX* - printed to PRINT003.PCL - Voltarix"},
+      {".VTX", false, PrintNotice("PRINT001.PRN"), "", "printed to PRINT001.PRN - Voltarix"},
+      {"A.VTX", false, PrintNotice("/dev/usb/lp0"), "A.VTX", "A.VTX - printed to /dev/usb/lp0 - Voltarix"},
+      {"A.VTX", false, "nothing selected", "A.VTX", "A.VTX - nothing selected - Voltarix"},
+      {".VTX", true, "circuit full (500 parts)", "new circuit*", "new circuit* - circuit full (500 parts) - Voltarix"},
+      {"", false, "", "", "Voltarix"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(WindowTitle(c.file, c.modified, c.printedTo), c.title) << c.file << " " << c.printedTo;
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowTitle(c.file, c.modified, c.notice), c.title) << c.file << " " << c.notice;
+    EXPECT_EQ(FileCue(c.file, c.modified), c.cue) << c.file;
+  }
 }
 
 // The whole program: the title follows the file and its changes at once,

@@ -10,8 +10,9 @@ namespace vtx {
 // Places on the top bar, in screen pixels: it covers rows 0 to
 // TOP_BAR_HEIGHT - 1; the pointer read-out starts at READOUT_X, the count of
 // free rows at FREE_ROWS_X, and the close box runs from CLOSE_BOX_X to the
-// right edge.
-constexpr int TOP_BAR_HEIGHT = 13, READOUT_X = 450, FREE_ROWS_X = 540, CLOSE_BOX_X = 625;
+// right edge. The fields right of the title area begin at FIELDS_X (after its
+// closing "|"): where a notice may cover the bar for a moment.
+constexpr int TOP_BAR_HEIGHT = 13, READOUT_X = 450, FREE_ROWS_X = 540, CLOSE_BOX_X = 625, FIELDS_X = 384;
 
 struct DrawingState {
   Truth gridOn;             // the full redraw draws the grid; View shows its check mark

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "display/drawing.h"
 #include "display/palette.h"
 #include "display/text.h"
 #include "platform/services.h"
@@ -66,6 +67,17 @@ void SetColourTableEntry(int index, int red6, int green6, int blue6) {
 
 
 void InitScreen() {
+  // The font and the top bar's right end, for the platform's own notices.
+  for (int c = 0; c < 256; ++c)
+    for (int r = 0; r < ScreenView::GLYPH_ROWS; ++r) {
+      uint8_t row = 0;
+      for (int k = 0; k < ScreenView::GLYPH_COLUMNS; ++k)
+        if (font.glyphs[c].pixels[r * GLYPH_WIDTH + k] != 0) row |= static_cast<uint8_t>(0x20 >> k);
+      screen.view.glyphRows[c][r] = row;
+    }
+  screen.view.noticeLeft = FIELDS_X;
+  screen.view.noticeRight = CLOSE_BOX_X;
+  screen.view.noticeTop = 0;
   SetPaletteRegisters(PALETTE_REGISTERS);
   ApplyPaletteColours();
   screen.drawingPage = screen.shownPage = PAGE_A;

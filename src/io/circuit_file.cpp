@@ -15,6 +15,7 @@
 #include "io/durable_file.h"
 #include "model/circuit.h"
 #include "model/undo.h"
+#include "platform/refusal.h"
 #include "platform/services.h"
 
 namespace vtx {
@@ -172,10 +173,14 @@ namespace {
 std::string ReadingPath(const char* name) {
   char clean[PLATFORM_NAME_MAX + 1];
   CleanFileName(name, clean);
+  // errno tells the caller why there is none (the refusal's reason).
+  errno = ENOENT;
   if (clean[0] == '\0') return {};
   char path[PATH_MAX];
   ResolveFileName(clean, path, sizeof path);
+  errno = EISDIR;
   if (IsDirectory(path)) return {};
+  errno = 0;
   return path;
 }
 
@@ -266,7 +271,7 @@ bool LoadOpenFile(std::FILE* f, const std::string& path, const char* shownName, 
   DeselectAll();
   int n = ReadNumber(f);
   if (n < 0 || n > MAX_OBJECTS) {
-    Beep();
+    Refuse(Refusal::DAMAGED, shownName);
     std::fclose(f);
     return false;
   }
@@ -284,7 +289,7 @@ bool LoadOpenFile(std::FILE* f, const std::string& path, const char* shownName, 
   RememberSavedTable(fileName);
   RememberFile(fileName, path, identity, damaged);
   if (damaged) {
-    Beep();
+    Refuse(Refusal::DAMAGED, fileName);
     circuit.modified = TRUE_VALUE;
     circuit.saved.count = -1;  // no version of the circuit is what the file holds
   }
@@ -292,38 +297,42 @@ bool LoadOpenFile(std::FILE* f, const std::string& path, const char* shownName, 
 }
 }  // namespace
 
-void LoadCircuit(const char* name) {
+void LoadCircuit(const char* name, Refusal ifMissing) {
+  char clean[PLATFORM_NAME_MAX + 1];
+  CleanFileName(name, clean);
   const std::string path = ReadingPath(name);
   std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!f) {
-    Beep();
+    const Refusal why = RefusalForError(errno, false);
+    Refuse(why == Refusal::NOT_FOUND ? ifMissing : why, clean);
     return;
   }
-  char clean[PLATFORM_NAME_MAX + 1];
-  CleanFileName(name, clean);
   LoadOpenFile(f, path, clean, LOADED_NAME_MAX);
 }
 
 bool LoadCircuitFromPath(const char* path, const char* shownName) {
+  errno = EISDIR;
   std::FILE* f = IsDirectory(path) ? nullptr : std::fopen(path, "rb");
   if (!f) {
-    Beep();
+    Refuse(RefusalForError(errno, false), shownName);
     return false;
   }
   return LoadOpenFile(f, path, shownName, FILE_NAME_SIZE);
 }
 
 bool InsertCircuit(const char* name) {
+  char clean[PLATFORM_NAME_MAX + 1];
+  CleanFileName(name, clean);
   std::FILE* f = OpenCircuitFileForReading(name);
   if (!f) {
-    Beep();
+    Refuse(RefusalForError(errno, false), clean);
     return false;
   }
   services.ioErrorPending = false;
   DeselectAll();
   int n = ReadNumber(f);
-  if (n < 0 || circuit.count + n > MAX_OBJECTS) {
-    Beep();
+  if (n < 0 || n > MAX_OBJECTS || circuit.count + n > MAX_OBJECTS) {
+    Refuse(n < 0 || n > MAX_OBJECTS ? Refusal::DAMAGED : Refusal::CIRCUIT_FULL, clean);
     std::fclose(f);
     return false;
   }
@@ -406,13 +415,13 @@ bool SaveCircuitTo(const SaveTarget& t, const char* newName) {
   // (it needs only the folder's permission): protection is the file's own.
   if (!t.usable || IsDirectory(target) || IsWriteProtected(target)) {
     services.ioErrorPending = true;
-    Beep();
+    Refuse(t.usable && !IsDirectory(target) ? Refusal::READ_ONLY_FILE : Refusal::FOLDER, t.shownName);
     return false;
   }
   const WriteOutcome outcome = ReplaceFile(target, CircuitFileText());
   services.ioErrorPending = !outcome.ok;
   if (!outcome.ok) {
-    Beep();
+    Refuse(RefusalForError(outcome.error, true), t.shownName);
     return false;
   }
   const std::string name = newName;  // may be fileName itself

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/circuit.h"
+#include "platform/refusal.h"
 
 namespace vtx {
 
@@ -17,7 +18,9 @@ constexpr int PLATFORM_NAME_MAX = 78;      // characters handed to the file syst
 int16_t ReadNumber(std::FILE* f);
 void WriteNumber(std::FILE* f, int16_t value);
 
-void LoadCircuit(const char* name);
+// A file that cannot be read is refused with its reason; one that is not
+// there, with `ifMissing`.
+void LoadCircuit(const char* name, Refusal ifMissing = Refusal::NOT_FOUND);
 // Loads the file at `path` exactly as given (no clean-up, no case matching);
 // the file name becomes `shownName`, whole as far as the name's buffer
 // holds it. False, after a beep, when nothing was

@@ -5,6 +5,7 @@
 #include "display/screen.h"
 #include "io/circuit_file.h"
 #include "io/printer_port.h"
+#include "platform/refusal.h"
 #include "platform/services.h"
 
 namespace vtx {
@@ -31,7 +32,7 @@ void SendRowLength() {
 }
 
 void FinishJob(const char* extension) {
-  if (!DeliverPrintJob(extension)) Beep();
+  if (!DeliverPrintJob(extension)) Refuse(Refusal::NOT_PRINTED, PrintDestinationName());
 }
 
 }  // namespace

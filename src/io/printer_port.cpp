@@ -120,6 +120,11 @@ size_t PrintJobSize() { return port.size; }
 
 const std::string& LastPrintDestination() { return port.lastDestination; }
 
+std::string PrintDestinationName() {
+  const std::string& to = port.lastDestination;
+  return !to.empty() && to.front() == '|' ? to.substr(1) : to;
+}
+
 uint32_t PrintJobsDelivered() { return port.delivered; }
 
 bool DeliverPrintJob(const char* extension) {

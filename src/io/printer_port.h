@@ -34,6 +34,8 @@ size_t PrintJobSize();
 bool DeliverPrintJob(const char* extension);
 // The file or command the last DeliverPrintJob used (for messages and tests).
 const std::string& LastPrintDestination();
+// The same as the user knows it: a command ("|lpr -P office") by itself.
+std::string PrintDestinationName();
 // Jobs delivered whole since the start: grows with each one, so that the
 // shell can tell where the last one went.
 uint32_t PrintJobsDelivered();

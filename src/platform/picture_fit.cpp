@@ -54,6 +54,27 @@ int WholeScaleAtOrAbove(const PictureFit& fit) {
   return std::max({1, across, down});
 }
 
+WindowPlacement PlaceWindow(const DesktopRect& usable, const FrameBorders& frame, int wholeScale) {
+  const int roomW = usable.w - frame.left - frame.right, roomH = usable.h - frame.top - frame.bottom;
+  WindowPlacement place;
+  if (wholeScale > 0) {
+    place.scale = std::max(1, std::min({wholeScale, roomW / SCREEN_WIDTH, roomH / SCREEN_HEIGHT}));
+    place.inside.w = SCREEN_WIDTH * place.scale;
+    place.inside.h = SCREEN_HEIGHT * place.scale;
+  } else {
+    const PictureFit fit = FitAnyScale(roomW, roomH);
+    place.inside.w = std::max(SCREEN_WIDTH, fit.w);
+    place.inside.h = std::max(SCREEN_HEIGHT, fit.h);
+  }
+  // The frame's outer edges, centred; a window larger than the room keeps
+  // its top left corner (the title bar) in it.
+  const int outerW = place.inside.w + frame.left + frame.right;
+  const int outerH = place.inside.h + frame.top + frame.bottom;
+  place.inside.x = usable.x + std::max(0, (usable.w - outerW) / 2) + frame.left;
+  place.inside.y = usable.y + std::max(0, (usable.h - outerH) / 2) + frame.top;
+  return place;
+}
+
 int PictureX(const PictureFit& fit, int wx) { return ToPicture(wx, fit.x, fit.w, SCREEN_WIDTH); }
 int PictureY(const PictureFit& fit, int wy) { return ToPicture(wy, fit.y, fit.h, SCREEN_HEIGHT); }
 int WindowX(const PictureFit& fit, int px) { return ToWindow(px, fit.x, fit.w, SCREEN_WIDTH); }

@@ -41,6 +41,28 @@ int PictureY(const PictureFit& fit, int wy);
 int WindowX(const PictureFit& fit, int px);
 int WindowY(const PictureFit& fit, int py);
 
+// A rectangle of the desktop, in its pixels.
+struct DesktopRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// What a window manager's frame adds on each side of a window's inside.
+struct FrameBorders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+// Where a window opens: its inside (what the program draws on, as SDL
+// places and sizes a window), and the whole scale it got (0: any scale).
+struct WindowPlacement {
+  DesktopRect inside;
+  int scale = 0;
+};
+// The window on the usable part of the desktop (what panels and docks
+// leave), frame included, centred in it: at `wholeScale` (at least 1), or at
+// the largest whole scale below it that fits; with 0, the largest 4:3 size
+// that fits, at any scale. Never smaller than 640x480: a desktop too small
+// even for that gets it at the usable area's top left corner, so that the
+// frame's title bar stays on the desktop.
+WindowPlacement PlaceWindow(const DesktopRect& usable, const FrameBorders& frame, int wholeScale);
+
 // The picture pixel under a point of a picture shown w x h in any unit with
 // fractions (the browser's CSS pixels at any zoom), the point given from
 // the picture's top left corner in the same unit. Outside the picture the

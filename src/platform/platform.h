@@ -32,6 +32,15 @@ struct ScreenView {
   // the pointer itself shows it where the program sees it.
   int pointerMinX = 0, pointerMaxX = SCREEN_WIDTH - 1;
   uint32_t version = 0;
+  // For text the platform shows beside the picture, or for a moment over it
+  // (a desktop in full screen, where the window's title is not seen): the
+  // program's font, each character's GLYPH_ROWS rows with bit 5 the leftmost
+  // of its 6 columns (all 0 until the artwork is loaded), and the strip of
+  // the picture such text may cover, columns [noticeLeft, noticeRight) of the
+  // rows from noticeTop, where ink on paper reads as page values 0 on 3.
+  static constexpr int GLYPH_COLUMNS = 6, GLYPH_ROWS = 12;
+  uint8_t glyphRows[256][GLYPH_ROWS] = {};
+  int noticeLeft = 0, noticeRight = 0, noticeTop = 0;
 };
 
 class Platform {
@@ -73,6 +82,13 @@ class Platform {
   // What the program's window holds, for the desktop around it (the window
   // title, the browser page's title); nothing inside the picture.
   virtual void ShowTitle(std::string_view) {}
+  // What must stay in sight where the title is not (a full screen, the
+  // browser page's status line), told as often as the title, with the same
+  // facts: the file and its unsaved mark as the title begins with them
+  // ("ADDER.VTX*", "new circuit*"; empty when there is neither), and the
+  // notice of the moment, for a few seconds (where a print job went, why a
+  // command was refused; empty when there is none).
+  virtual void ShowCues(std::string_view /*file*/, std::string_view /*notice*/) {}
 };
 
 }  // namespace vtx

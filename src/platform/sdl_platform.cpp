@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/cue_drawing.h"
 #include "platform/key_table.h"
 #include "platform/png_writer.h"
 #include "platform/services.h"
@@ -321,6 +322,15 @@ void SdlPlatform::SetDisplayMode(int mode) {
 }
 
 namespace {
+// The part of display `index` that windows may use, or all of it when the
+// system does not tell.
+DesktopRect UsableArea(int index) {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(index, &r) != 0 && SDL_GetDisplayBounds(index, &r) != 0)
+    r = SDL_Rect{0, 0, W, H};
+  return DesktopRect{r.x, r.y, r.w, r.h};
+}
+
 [[noreturn]] void FailToOpen(const char* what) {
   std::fprintf(stderr, "voltarix: cannot open a window (%s): %s\n", what, SDL_GetError());
   std::fprintf(stderr, "voltarix: it needs a graphical display; is DISPLAY or WAYLAND_DISPLAY set?\n");
@@ -335,21 +345,12 @@ void SdlPlatform::OpenWindow() {
     displayOwner = this;
     WatchForLostDisplay();
   }
-  // A whole scale when asked for; otherwise the largest 4:3 window that fits
-  // the usable part of the display (what panels and docks leave), at any
-  // scale. The frame the window manager adds is known only once the window
-  // is shown: it is taken off then.
-  SDL_Rect usable;
-  startW = W;
-  startH = H;
-  if (requestedScale > 0) {
-    startW = W * requestedScale;
-    startH = H * requestedScale;
-  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    const PictureFit fit = FitAnyScale(usable.w, usable.h);
-    startW = std::max(W, fit.w);
-    startH = std::max(H, fit.h);
-  }
+  // A whole scale when asked for (reduced when it does not fit); otherwise
+  // the largest 4:3 window that fits the usable part of the display (what
+  // panels and docks leave), at any scale, placed inside it. The frame the
+  // window manager adds is known only once the window is shown: it is taken
+  // off then (FitToFrame).
+  start = PlaceWindow(UsableArea(0), FrameBorders{}, requestedScale);
   CreateTheWindow();
 
   // A renderer is worth having only where a graphics processor draws for it.
@@ -394,7 +395,13 @@ void SdlPlatform::OpenWindow() {
   shown.assign(static_cast<size_t>(W) * H, 0);
   shownKnown = false;
   SDL_ShowWindow(window);
+  // A window manager tells the frame as it maps the window; what it sent
+  // comes in with the events.
+  framed = false;
+  frameDeadline = Now() + FRAME_WAIT_NS;
+  SDL_PumpEvents();
   FitToFrame();
+  ReportScale(placed.scale);
   Trace("present %s", path == PresentPath::Surface ? "surface" : "renderer");
   // The program draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
@@ -407,7 +414,7 @@ void SdlPlatform::OpenWindow() {
 void SdlPlatform::CreateTheWindow() {
   // Hidden until the way of presenting is settled, which may take a new one.
   const Uint32 fullScreen = startFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-  window = SDL_CreateWindow("Voltarix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, startW, startH,
+  window = SDL_CreateWindow("Voltarix", start.inside.x, start.inside.y, start.inside.w, start.inside.h,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullScreen);
   if (!window) FailToOpen("window");
   SDL_SetWindowMinimumSize(window, W, H);
@@ -416,17 +423,27 @@ void SdlPlatform::CreateTheWindow() {
 }
 
 void SdlPlatform::FitToFrame() {
-  if (requestedScale > 0 || startFullScreen) return;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  SDL_Rect usable;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0 ||
-      SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0)
-    return;
-  const PictureFit fit = FitAnyScale(usable.w - left - right, usable.h - top - bottom);
-  const int w = std::max(W, fit.w), h = std::max(H, fit.h);
-  if (w >= startW && h >= startH) return;
-  SDL_SetWindowSize(window, w, h);
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  placed = start;
+  if (framed || !window || FullScreen() || Now() > frameDeadline) return;
+  FrameBorders frame;
+  if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+      frame.top + frame.left + frame.bottom + frame.right == 0)
+    return;  // not framed (yet)
+  framed = true;
+  placed = PlaceWindow(UsableArea(SDL_GetWindowDisplayIndex(window)), frame, requestedScale);
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w != placed.inside.w || h != placed.inside.h) SDL_SetWindowSize(window, placed.inside.w, placed.inside.h);
+  SDL_SetWindowPosition(window, placed.inside.x, placed.inside.y);
+  Trace("framed %d %d %d %d", frame.top, frame.left, frame.bottom, frame.right);
+  ReportScale(placed.scale);
+}
+
+void SdlPlatform::ReportScale(int granted) {
+  if (requestedScale <= 0 || granted >= requestedScale || granted == reportedScale) return;
+  reportedScale = granted;
+  std::fprintf(stderr, "voltarix: --scale=%d does not fit the screen; the window opens at scale %d\n",
+               requestedScale, granted);
 }
 
 bool SdlPlatform::OpenSurface() {
@@ -446,6 +463,9 @@ bool SdlPlatform::OpenSurface() {
 }
 
 void SdlPlatform::CloseWindow() {
+  if (cueTexture) SDL_DestroyTexture(cueTexture);
+  cueTexture = nullptr;
+  cueTextureW = cueTextureH = 0;
   if (enlarged) SDL_DestroyTexture(enlarged);
   enlarged = nullptr;
   enlargedScale = 0;
@@ -546,6 +566,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       input.QueueKey(KEY_ESC);
       break;
     case SDL_WINDOWEVENT:
+      if (!framed) FitToFrame();
       switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -562,6 +583,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       if (!renderer) break;
+      if (cueTexture) SDL_DestroyTexture(cueTexture);
+      cueTexture = nullptr;
+      cueTextureW = cueTextureH = 0;
       if (enlarged) SDL_DestroyTexture(enlarged);
       enlarged = nullptr;
       enlargedScale = 0;
@@ -610,7 +634,10 @@ void SdlPlatform::KeyDown(const SDL_Event& e) {
     // Alt+Enter belongs to the window, never to the program.
     dropNextText = true;
     if (!e.key.repeat && window) {
-      SDL_SetWindowFullscreen(window, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      const bool leaving = FullScreen();
+      SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      // A window that started full screen meets its frame only now.
+      if (leaving && !framed) frameDeadline = Now() + FRAME_WAIT_NS;
       forcePresent = true;
     }
     return;
@@ -668,10 +695,44 @@ void SdlPlatform::SleepUntil(int64_t ns) {
   if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
 }
 
-void SdlPlatform::RetraceBegan(int64_t) {
+void SdlPlatform::RetraceBegan(int64_t index) {
   if (!window) return;
   TakeEvents(0);
+  FollowCues(index);
   PresentIfDue();
+}
+
+void SdlPlatform::FollowCues(int64_t now) {
+  const bool full = FullScreen();
+  if (full != wasFullScreen) {
+    // Where the title is no longer seen, the cues show at once.
+    wasFullScreen = full;
+    cueUntil = full ? now + CUE_RETRACES : 0;
+    forcePresent = true;
+  } else if (cueUntil != 0 && now >= cueUntil) {
+    cueUntil = 0;
+    if (full) forcePresent = true;
+  }
+}
+
+void SdlPlatform::ShowCues(std::string_view file, std::string_view notice) {
+  if (file == cueFile && notice == cueNotice) return;
+  cueFile = file;
+  cueNotice = notice;
+  cueUntil = Retrace() + CUE_RETRACES;
+  if (FullScreen()) forcePresent = true;
+  Trace("cues %s|%s", cueFile.c_str(), cueNotice.c_str());
+}
+
+void SdlPlatform::PrepareCues(int outW, int outH, const PictureFit& fit) {
+  cueLayout = CueLayout{};
+  cuePanel.clear();
+  if (!FullScreen()) return;
+  cueLayout = LayOutCues(fit, outW, outH);
+  if (cueLayout.inMargin)
+    DrawCuePanel(cueLayout, cueFile, cueNotice, *view, cuePanel);
+  else if (cueUntil != 0)
+    DrawCueOverTopBar(cueFile, cueNotice, *view, frame.data());
 }
 
 void SdlPlatform::Show() {
@@ -692,6 +753,10 @@ void SdlPlatform::PresentThroughRenderer(bool whole) {
   // The texture keeps what it was given, so only the rows that changed go
   // up again; the renderer still draws the whole window, as its back buffer
   // holds nothing certain after a present.
+  int outW, outH;
+  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) return;
+  const PictureFit fit = FitIn(outW, outH);
+  PrepareCues(outW, outH, fit);
   auto [top, bottom] = whole ? std::pair<int, int>{0, H} : ChangedRows(frame.data(), shown.data());
   pixelsRenewed = (bottom - top) * W;
   if (bottom > top) {
@@ -700,9 +765,6 @@ void SdlPlatform::PresentThroughRenderer(bool whole) {
                           W * static_cast<int>(sizeof(uint32_t))) != 0)
       return;
   }
-  int outW, outH;
-  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) return;
-  const PictureFit fit = FitIn(outW, outH);
   const int k = WholeScaleAtOrAbove(fit);
   SDL_Texture* source = texture;
   // At a fractional scale: enlarged k times with nearest-neighbour into a
@@ -724,6 +786,18 @@ void SdlPlatform::PresentThroughRenderer(bool whole) {
   SDL_RenderClear(renderer);
   const SDL_Rect to{fit.x, fit.y, fit.w, fit.h};
   SDL_RenderCopy(renderer, source, nullptr, &to);
+  if (!cuePanel.empty()) {
+    const DesktopRect& p = cueLayout.panel;
+    if (!cueTexture || cueTextureW != p.w || cueTextureH != p.h) {
+      if (cueTexture) SDL_DestroyTexture(cueTexture);
+      cueTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, p.w, p.h);
+      cueTextureW = cueTexture ? p.w : 0;
+      cueTextureH = cueTexture ? p.h : 0;
+    }
+    const SDL_Rect panel{p.x, p.y, p.w, p.h};
+    if (cueTexture && SDL_UpdateTexture(cueTexture, nullptr, cuePanel.data(), p.w * 4) == 0)
+      SDL_RenderCopy(renderer, cueTexture, nullptr, &panel);
+  }
   SDL_RenderPresent(renderer);
   shownKnown = true;
 }
@@ -741,6 +815,7 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
   }
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
   const PictureFit fit = FitIn(s->w, s->h);
+  PrepareCues(s->w, s->h, fit);
   const int k = WholeScaleAtOrAbove(fit);
   const int bytes = s->format->BytesPerPixel;
   // The window systems' usual format is the composed frame's own
@@ -749,6 +824,17 @@ void SdlPlatform::PresentThroughSurface(bool whole) {
   std::vector<Band> bands;
   if (whole) {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    // The margin keeps the cues until the next whole present (every change
+    // of them makes one).
+    if (!cuePanel.empty()) {
+      const DesktopRect& p = cueLayout.panel;
+      const int w = std::min(p.w, s->w - p.x), h = std::min(p.h, s->h - p.y);
+      if (w > 0 && h > 0)
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, cuePanel.data(), p.w * 4, s->format->format,
+                          static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(p.y) * s->pitch +
+                              static_cast<size_t>(p.x) * s->format->BytesPerPixel,
+                          s->pitch);
+    }
     bands.assign(1, Band{0, H, 0, W});
   } else {
     ChangedBands(frame.data(), shown.data(), bands);

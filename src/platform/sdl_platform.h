@@ -21,6 +21,9 @@
 //   buttons 1|0         what ButtonsHeld reports changed
 //   key CODE            the program took a key
 //   title TEXT          the window's title became TEXT
+//   cues FILE|NOTICE    the cues kept in sight in full screen changed
+//   framed T L B R      the window manager's frame (top, left, bottom,
+//                       right) became known; the window was fitted to it
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "platform/core_platform.h"
+#include "platform/cue_drawing.h"
 #include "platform/picture_fit.h"
 
 struct SDL_Window;
@@ -98,6 +102,11 @@ class SdlPlatform : public CorePlatform {
   void ConsoleWrite(std::string_view text) override;
   // The window's title.
   void ShowTitle(std::string_view text) override;
+  // Kept in sight in full screen (platform/cue_drawing.h): in a margin, or
+  // for CUE_RETRACES after they change (or full screen begins) over the
+  // right end of the top bar.
+  void ShowCues(std::string_view file, std::string_view notice) override;
+  static constexpr int CUE_RETRACES = 240;
 
   // Before the window opens: a whole scale (0: the largest 4:3 window that
   // fits the usable screen, at any scale, rescaled the same way when the
@@ -140,10 +149,19 @@ class SdlPlatform : public CorePlatform {
   void MouseButton(const SDL_Event& e, bool down);
   // A position in window coordinates, from an event.
   void MovedToWindow(int wx, int wy);
-  // Once the window is shown: smaller, when the window manager's frame
-  // would push it past the usable screen.
+  // Once the window manager has framed the window: sized and placed again
+  // so that the frame, too, lies in the usable part of the display. Tried
+  // as the window's events arrive, for a few seconds after the window opens
+  // windowed, until the frame is known.
   void FitToFrame();
+  // One line on standard error when the whole scale asked for was reduced.
+  void ReportScale(int granted);
   void SetIcon();
+  // Full screen begun or ended, a cue's moment over.
+  void FollowCues(int64_t now);
+  // For a present to a w x h window or surface showing the picture at fit:
+  // the margin's panel, or the cue over the top bar of `frame`.
+  void PrepareCues(int outW, int outH, const PictureFit& fit);
   // Where the picture lies in the window (or its surface), and in any w x h.
   PictureFit Fit() const;
   PictureFit FitIn(int w, int h) const;
@@ -174,7 +192,12 @@ class SdlPlatform : public CorePlatform {
   SDL_Surface* surface = nullptr;
   int surfaceW = 0, surfaceH = 0;
   bool videoInitialised = false;
-  int startW = SCREEN_WIDTH, startH = SCREEN_HEIGHT;  // the window's size at the start
+  WindowPlacement start;   // where the window opened, its frame unknown
+  WindowPlacement placed;  // where it went once framed (start until then)
+  bool framed = false;
+  int64_t frameDeadline = 0;  // Now() after which the frame is no longer awaited
+  static constexpr int64_t FRAME_WAIT_NS = 2'000'000'000;
+  int reportedScale = 0;   // the reduced scale told on standard error
   int requestedScale = 0;
   std::string title = "Voltarix";
   bool startFullScreen = false;
@@ -195,6 +218,14 @@ class SdlPlatform : public CorePlatform {
   std::vector<int16_t> tone;    // one beep's samples, reserved when sound opens
 
   std::FILE* trace = nullptr;
+
+  std::string cueFile, cueNotice;
+  int64_t cueUntil = 0;         // retrace when the cue over the top bar goes; 0 none
+  bool wasFullScreen = false;
+  CueLayout cueLayout;          // of the last present
+  std::vector<uint32_t> cuePanel;  // the margin's cues, empty when there is none
+  SDL_Texture* cueTexture = nullptr;
+  int cueTextureW = 0, cueTextureH = 0;
 };
 
 }  // namespace vtx

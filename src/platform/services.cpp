@@ -150,6 +150,8 @@ void DiscardKeys() {
 
 void ShowTitle(std::string_view text) { CurrentPlatform().ShowTitle(text); }
 
+void ShowCues(std::string_view file, std::string_view notice) { CurrentPlatform().ShowCues(file, notice); }
+
 void WaitRetraces(int n) {
   for (int i = 0; i < n; ++i) {
     CurrentPlatform().WaitRetrace();

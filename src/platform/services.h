@@ -27,6 +27,8 @@ struct ServicesState {
   int minX, maxX;             // pointer x range
   bool ioErrorPending;        // writing or closing the backup failed
   int beepCount;              // beeps since reset, for tests
+  uint32_t refusals;          // refusals since reset (platform/refusal.h)
+  char refusal[96];           // the last one's words
   const uint16_t* shape;      // installed pointer shape (32 words), nullptr none
   ScreenView* view;           // the picture whose pointer fields the services keep
 };
@@ -58,6 +60,8 @@ void Beep();
 void SetDisplayMode(int mode);
 // The text the platform shows around the picture (the window title).
 void ShowTitle(std::string_view text);
+// What must stay in sight where the title is not (Platform::ShowCues).
+void ShowCues(std::string_view file, std::string_view notice);
 [[noreturn]] void FatalMessage(std::string_view text);
 // Ends the program: status 3 with the I/O error line when the backup failed.
 [[noreturn]] void EndProgram();

@@ -32,6 +32,11 @@ EM_JS(void, vtx_js_title, (const char* text, int length), {
   if (v && typeof v.title === 'function') v.title(t);
   else if (typeof document !== 'undefined') document.title = t;
 });
+EM_JS(void, vtx_js_cues, (const char* file, int fileLength, const char* notice, int noticeLength), {
+  var v = Module.voltarix;
+  if (v && typeof v.cues === 'function')
+    v.cues(UTF8ArrayToString(HEAPU8, file, fileLength), UTF8ArrayToString(HEAPU8, notice, noticeLength));
+});
 EM_JS(void, vtx_js_look_at_folder, (), { Module.voltarix.lookAtFolder(); });
 EM_JS(int, vtx_js_tracing, (), { return Module.voltarix.tracing ? 1 : 0; });
 EM_JS(void, vtx_js_trace, (const char* line, int retrace), {
@@ -214,6 +219,15 @@ void WebPlatform::ShowTitle(std::string_view text) {
   if (text == title) return;
   title = text;
   vtx_js_title(title.data(), static_cast<int>(title.size()));
+}
+
+void WebPlatform::ShowCues(std::string_view file, std::string_view notice) {
+  std::string now(file);
+  now += '\0';
+  now += notice;
+  if (now == cues) return;
+  cues = std::move(now);
+  vtx_js_cues(file.data(), static_cast<int>(file.size()), notice.data(), static_cast<int>(notice.size()));
 }
 
 void WebPlatform::TraceLine(void* self, const char* line) {

@@ -48,6 +48,11 @@ class WebPlatform : public CorePlatform {
   void ConsoleWrite(std::string_view text) override;
   // The page's title (document.title, or the page's own Module.voltarix.title).
   void ShowTitle(std::string_view text) override;
+  // The file with its unsaved mark and the notice of the moment (why a
+  // command was refused, where a print job went), for the page's status
+  // line: handed to Module.voltarix.cues(file, notice) when they change and
+  // the page has that function.
+  void ShowCues(std::string_view file, std::string_view notice) override;
 
   // Time the program spent working (not sleeping), of it the time spent
   // showing frames, and how often it slept until a retrace or a tone's end,
@@ -70,6 +75,7 @@ class WebPlatform : public CorePlatform {
 
   bool shown = false;  // display mode 18
   std::string title;
+  std::string cues = std::string(1, '\0');  // file, NUL, notice, as last handed over
   std::vector<uint32_t> shownRgb;  // the frame on the canvas
   std::vector<uint8_t> rgba;       // the same as canvas bytes
 

@@ -7,6 +7,7 @@
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "model/undo.h"
+#include "platform/refusal.h"
 #include "platform/services.h"
 #include "io/printer_port.h"
 #include "shell/startup.h"
@@ -39,7 +40,9 @@ struct LoopState {
   bool closeHot;                   // pointer on the close box in the last held pass
   uint32_t renumberingsSeen;       // rowsRenumbered when the loop last looked
   uint32_t printsSeen;             // PrintJobsDelivered when the loop last looked
-  int printNoticePasses;           // passes the title still tells where a job went
+  uint32_t refusalsSeen;           // RefusalsMade when the loop last looked
+  std::string notice;              // where a job went, why a command was refused
+  int noticePasses;                // passes the notice still shows
 };
 LoopState loop;
 
@@ -262,16 +265,20 @@ void EndGesturesIfRenumbered() {
 
 
 // The window's title follows the file, its unsaved changes, and for a few
-// seconds after a print job where the job went.
+// seconds after a print job or a refusal, where the job went or why.
 void UpdateTitle() {
-  if (PrintJobsDelivered() != loop.printsSeen) {
+  if (PrintJobsDelivered() != loop.printsSeen || RefusalsMade() != loop.refusalsSeen) {
+    // A refusal of the same pass tells more than the job.
+    loop.notice = RefusalsMade() != loop.refusalsSeen ? LastRefusal() : PrintNotice(PrintDestinationName());
     loop.printsSeen = PrintJobsDelivered();
-    loop.printNoticePasses = PRINT_NOTICE_PASSES;
-  } else if (loop.printNoticePasses > 0) {
-    --loop.printNoticePasses;
+    loop.refusalsSeen = RefusalsMade();
+    loop.noticePasses = NOTICE_PASSES;
+  } else if (loop.noticePasses > 0 && --loop.noticePasses == 0) {
+    loop.notice.clear();
   }
-  const std::string printedTo = loop.printNoticePasses > 0 ? LastPrintDestination() : std::string();
-  ShowTitle(WindowTitle(fileName, circuit.modified != FALSE_VALUE, printedTo));
+  const bool modified = circuit.modified != FALSE_VALUE;
+  ShowTitle(WindowTitle(fileName, modified, loop.notice));
+  ShowCues(FileCue(fileName, modified), loop.notice);
 }
 
 }  // namespace
@@ -280,6 +287,8 @@ void ResetMainLoop() {
   loop = LoopState{};
   loop.renumberingsSeen = rowsRenumbered;
   loop.printsSeen = PrintJobsDelivered();
+  // refusalsSeen stays 0: a refusal at start-up (of the file named on the
+  // command line) is told by the first pass.
   loop.lastReadoutX = loop.lastReadoutY = -1;
   loop.draggedObject = loop.wiredObject = -1;
 }

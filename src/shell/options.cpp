@@ -28,7 +28,7 @@ const char* const USAGE =
     "  --scale=N               window N times 640x480 (a whole number, 1 to 16;\n"
     "                          without it: the largest size that fits)\n"
     "  --fullscreen            start full screen (Alt+Enter switches)\n"
-    "  --help                  show this help and end\n"
+    "  -h, --help              show this help and end\n"
     "  --version               show the version and end\n"
     "  --                      end of the options: the rest is the file name\n"
     "\n"
@@ -161,13 +161,16 @@ int ParseProgramOptions(int argc, char** argv, ProgramOptions& options) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (optionsEnded || arg.rfind("--", 0) != 0) {
+    // "-h" is the one short option, as nearly every program has it; any
+    // other word with a single dash is part of the file name as before.
+    const bool help = arg == "--help" || arg == "-h";
+    if (optionsEnded || (arg.rfind("--", 0) != 0 && !help)) {
       options.arguments.push_back(argv[i]);
       continue;
     }
     if (arg == "--") {
       optionsEnded = true;
-    } else if (arg == "--help") {
+    } else if (help) {
       std::printf(USAGE, program);
       return 0;
     } else if (arg == "--version") {

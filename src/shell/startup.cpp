@@ -54,7 +54,8 @@ bool IsRegularFile(const std::string& path) {
 // to case), and a missing one beeps.
 void LoadStartFile(const std::string& path) {
   if (!IsRegularFile(path)) {
-    LoadCircuit(fileName);
+    // The program starts with an empty circuit under that name.
+    LoadCircuit(fileName, Refusal::NOT_FOUND_NEW);
     return;
   }
   const std::string shown = fileName;

@@ -11,6 +11,7 @@
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "model/undo.h"
+#include "platform/refusal.h"
 #include "platform/services.h"
 #include "ui/dialogs.h"
 #include "ui/editing.h"
@@ -28,7 +29,7 @@ void SetClockRate(int digit) {
 void StepThroughHistory(int by) {
   RecordHistory();  // a gesture still held is the present version
   if (!StepHistory(by)) {
-    Beep();
+    Refuse(by < 0 ? Refusal::NO_EARLIER : Refusal::NO_LATER);
     return;
   }
   AnnounceRenumbering();
@@ -115,7 +116,7 @@ void HandleKey() {
     case '5': case '6': case '7': case '8': case '9':
       SetClockRate(key - '0');
       break;
-    default: Beep(); break;
+    default: Refuse(Refusal::NOT_A_COMMAND, KeyName(key)); break;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "model/undo.h"
+#include "platform/refusal.h"
 #include "platform/services.h"
 #include "ui/command_keys.h"
 
@@ -47,7 +48,7 @@ void BackOneCell() { screen.penX = static_cast<int16_t>(screen.penX - 6); }
 
 void AddPart(int type) {
   if (circuit.count >= MAX_OBJECTS) {
-    Beep();
+    Refuse(Refusal::CIRCUIT_FULL);
     return;
   }
   SaveUndo();
@@ -61,7 +62,7 @@ void AddPart(int type) {
 
 void AddLabel() {
   if (circuit.count >= MAX_OBJECTS) {
-    Beep();
+    Refuse(Refusal::CIRCUIT_FULL);
     return;
   }
   SaveUndo();
@@ -129,7 +130,7 @@ void ReadLabelText(uint8_t* buffer, int maxLength) {
 
 void DuplicateSelection() {
   if (!SelectionExists()) {
-    Beep();
+    Refuse(Refusal::NOTHING_SELECTED);
     return;
   }
   // Copies that would bring the rows in use to MAX_OBJECTS are refused
@@ -141,7 +142,7 @@ void DuplicateSelection() {
   for (int i = 0; i < count; ++i)
     if (circuit.rows[i].selected) ++selected;
   if (count + selected >= MAX_OBJECTS) {
-    Beep();
+    Refuse(Refusal::CIRCUIT_FULL);
     return;
   }
   SaveUndo();
@@ -173,7 +174,7 @@ void DuplicateSelection() {
 
 void InvertSelection() {
   if (!SelectionExists()) {
-    Beep();
+    Refuse(Refusal::NOTHING_SELECTED);
     return;
   }
   const SelectionBox& box = circuit.selectionBox;
@@ -189,7 +190,7 @@ void InvertSelection() {
 
 void ConvertDeMorgan() {
   if (!SelectionExists()) {
-    Beep();
+    Refuse(Refusal::NOTHING_SELECTED);
     return;
   }
   for (int i = 0; i < circuit.count; ++i) {

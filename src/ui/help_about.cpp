@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "display/artwork.h"
+#include "display/palette.h"
 #include "display/screen.h"
 #include "display/text.h"
 #include "display/windows.h"
@@ -29,42 +30,54 @@ struct WindowText {
   }
 };
 
-constexpr WindowText HELP_LEFT_COLUMN{
-    " Voltarix is used to simulate simple logic\r\n"
-    " circuits. It enables you to quickly connect\r\n"
-    " gates and flip-flops to see how they operate.\r\n"
-    "\r\n"
-    " The logical state of connecting lines is\r\n"
+// The left column names the colours of the palette in use; the rest of
+// it is the same for both.
+#define HELP_LEFT_BEFORE_COLOURS \
+  " Voltarix is used to simulate simple logic\r\n"     \
+  " circuits. It enables you to quickly connect\r\n"   \
+  " gates and flip-flops to see how they operate.\r\n" \
+  "\r\n"                                               \
+  " The logical state of connecting lines is\r\n"
+#define HELP_LEFT_AFTER_COLOURS \
+  "\r\n"                                               \
+  " All of the menu items have shortcut keys. For\r\n" \
+  " instance, \"a\" is used to insert an AND gate\r\n" \
+  " at the mouse pointer.\r\n"                         \
+  "\r\n"                                               \
+  " Gates (or any objects) can be dragged into\r\n"    \
+  " position and connected together. Connections\r\n"  \
+  " are made by dragging an input to another\r\n"      \
+  " object. Dragging an output to an input does\r\n"   \
+  " not form a connection. Sometimes connections\r\n"  \
+  " don't route where you want them, so nodes\r\n"     \
+  " (E key) can be used to reroute them.\r\n"          \
+  "\r\n"                                               \
+  " Circuits can be activated either with push\r\n"    \
+  " buttons (B) or with clock generators (C). The\r\n" \
+  " state of a button (B) is flipped by clicking\r\n"  \
+  " the mouse on it. Keys 0 through 9 set the\r\n"     \
+  " frequency of the clock generators.\r\n"            \
+  "\r\n"                                               \
+  " The most recently added object can be deleted\r\n" \
+  " with the Delete key (or menu item). Other ob-\r\n" \
+  " jects can be deleted by first selecting them.\r\n" \
+  "\r\n"                                               \
+  " Objects are selected by pressing the mouse\r\n"    \
+  " button on an empty region of the screen and,\r\n"  \
+  " while holding the button down, moving the\r\n"     \
+  " pointer across them. A box will appear."
+
+constexpr WindowText HELP_LEFT_COLUMN{HELP_LEFT_BEFORE_COLOURS
     " indicated by color. Green indicates a 'true'\r\n"
     " (or 1, or high voltage), while red indicates\r\n"
     " 'false' (or 0, or low voltage).\r\n"
-    "\r\n"
-    " All of the menu items have shortcut keys. For\r\n"
-    " instance, \"a\" is used to insert an AND gate\r\n"
-    " at the mouse pointer.\r\n"
-    "\r\n"
-    " Gates (or any objects) can be dragged into\r\n"
-    " position and connected together. Connections\r\n"
-    " are made by dragging an input to another\r\n"
-    " object. Dragging an output to an input does\r\n"
-    " not form a connection. Sometimes connections\r\n"
-    " don't route where you want them, so nodes\r\n"
-    " (E key) can be used to reroute them.\r\n"
-    "\r\n"
-    " Circuits can be activated either with push\r\n"
-    " buttons (B) or with clock generators (C). The\r\n"
-    " state of a button (B) is flipped by clicking\r\n"
-    " the mouse on it. Keys 0 through 9 set the\r\n"
-    " frequency of the clock generators.\r\n"
-    "\r\n"
-    " The most recently added object can be deleted\r\n"
-    " with the Delete key (or menu item). Other ob-\r\n"
-    " jects can be deleted by first selecting them.\r\n"
-    "\r\n"
-    " Objects are selected by pressing the mouse\r\n"
-    " button on an empty region of the screen and,\r\n"
-    " while holding the button down, moving the\r\n"
-    " pointer across them. A box will appear."};
+    HELP_LEFT_AFTER_COLOURS};
+
+constexpr WindowText HELP_LEFT_COLUMN_SAFE{HELP_LEFT_BEFORE_COLOURS
+    " indicated by color. Blue indicates a 'true'\r\n"
+    " (or 1, or high voltage), while orange (dashed)\r\n"
+    " indicates 'false' (or 0, or low voltage).\r\n"
+    HELP_LEFT_AFTER_COLOURS};
 
 constexpr WindowText HELP_RIGHT_COLUMN{
     "The selection box is also used with the\r\n"
@@ -117,7 +130,8 @@ constexpr WindowText ABOUT_TEXT{
     "\r\n"
     "Press any key or click to close this window."};
 
-static_assert(HELP_LEFT_COLUMN.SevenBitInside() && HELP_RIGHT_COLUMN.SevenBitInside() &&
+static_assert(HELP_LEFT_COLUMN.SevenBitInside() && HELP_LEFT_COLUMN_SAFE.SevenBitInside() &&
+              HELP_RIGHT_COLUMN.SevenBitInside() &&
               ABOUT_TEXT.SevenBitInside());
 
 const MarkedText& HelpTitle() {
@@ -155,7 +169,10 @@ void WaitForUser(const WindowGeometry& window) {
 
 }  // namespace
 
-const uint8_t* HelpText(int column) { return column == 0 ? HELP_LEFT_COLUMN.bytes : HELP_RIGHT_COLUMN.bytes; }
+const uint8_t* HelpText(int column) {
+  if (column != 0) return HELP_RIGHT_COLUMN.bytes;
+  return CurrentPalette() == Palette::SAFE ? HELP_LEFT_COLUMN_SAFE.bytes : HELP_LEFT_COLUMN.bytes;
+}
 
 const uint8_t* AboutText() { return ABOUT_TEXT.bytes; }
 

@@ -231,27 +231,28 @@ class SdlPlatformTest : public ::testing::Test {
       }
     return out;
   }
+  // Whether a window pixel shows the colour expected. A linear reduction
+  // may round each channel either way: the platform's own by a level, SDL's
+  // software renderer (which the renderer path gets here) by a few more,
+  // most at the picture's last column and row.
+  bool Near(uint32_t a, uint32_t b) const {
+    const PictureFit fit = platform->Picture();
+    const bool whole = fit.w % 640 == 0 && fit.h % 480 == 0;
+    const int tolerance = whole ? 0 : platform->Path() == PresentPath::Surface ? 1 : 8;
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+        return false;
+    return true;
+  }
   // The window shows the composed frame with the pointer at (px, py).
   void ExpectWindowShows(int px, int py, const char* when) {
     int w = 0, h = 0;
     std::vector<uint32_t> got = WindowPicture(w, h);
     ASSERT_FALSE(got.empty()) << when;
     std::vector<uint32_t> want = Expected(w, h, px, py);
-    // A linear reduction may round each channel either way: the platform's
-    // own by a level, SDL's software renderer (which the renderer path gets
-    // here) by a few more, most at the picture's last column and row.
-    const PictureFit fit = platform->Picture();
-    const bool whole = fit.w % 640 == 0 && fit.h % 480 == 0;
-    const int tolerance = whole ? 0 : platform->Path() == PresentPath::Surface ? 1 : 8;
-    auto near = [tolerance](uint32_t a, uint32_t b) {
-      for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-          return false;
-      return true;
-    };
     int wrong = 0, firstWrong = -1;
     for (size_t i = 0; i < got.size(); ++i)
-      if (!near(got[i], want[i])) {
+      if (!Near(got[i], want[i])) {
         if (firstWrong < 0) firstWrong = static_cast<int>(i);
         ++wrong;
       }
@@ -446,22 +447,35 @@ TEST_F(SdlPlatformTest, WindowOptionsSetTheWholeScaleAndFullScreen) {
   for (bool full : {false, true}) {
     platform = std::make_unique<SdlPlatform>();
     platform->SetWindowOptions(2, full);
+    ::testing::internal::CaptureStderr();
     platform->SetDisplayMode(18);
+    const std::string told = ::testing::internal::GetCapturedStderr();
     window = platform->Window();
     EXPECT_EQ(platform->FullScreen(), full);
-    // Full screen on the 1024x768 dummy display holds scale 1 at most,
-    // centred; the window gets the 2 asked for (more than the display).
+    // Scale 2 does not fit the 1024x768 dummy display: the window gets the
+    // largest whole scale that does, 1, centred, and says so once.
+    EXPECT_EQ(told, "voltarix: --scale=2 does not fit the screen; the window opens at scale 1\n");
     const PictureFit fit = platform->Picture();
-    EXPECT_EQ(fit.w, full ? 640 : 1280);
+    EXPECT_EQ(fit.w, 640);
     EXPECT_EQ(fit.x, full ? 192 : 0);
     if (!full) {
-      int w, h;
+      int w, h, x, y;
       SDL_GetWindowSize(window, &w, &h);
-      EXPECT_EQ(w, 1280);
-      EXPECT_EQ(h, 960);
+      SDL_GetWindowPosition(window, &x, &y);
+      EXPECT_EQ(w, 640);
+      EXPECT_EQ(h, 480);
+      EXPECT_EQ(x, 192);
+      EXPECT_EQ(y, 144);
     }
     platform.reset();
   }
+  // A scale that fits is taken without a word.
+  ::testing::internal::CaptureStderr();
+  Open(1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640);
 }
 
 TEST_F(SdlPlatformTest, EachKeyArrivesOnceWhetherItTypesTextOrNot) {
@@ -727,6 +741,56 @@ TEST_P(SdlPresentTest, ScaledCentredOnBlackAfterEveryResizeAndFullScreen) {
     }
     ExpectWindowShows(px, py, full ? "full screen" : "left full screen");
   }
+}
+
+// Full screen on the 4:3 dummy display leaves no margin: the cues show over
+// the right end of the top bar in what the window shows, for a few seconds
+// after they change, and never in the program's own picture. A window has
+// its title for them and shows none.
+TEST_P(SdlPresentTest, InFullScreenTheCuesShowForAMomentOverTheTopBar) {
+  SdlPlatform& p = Open(0);
+  DrawTestPicture();
+  for (int c = 0; c < 256; ++c)
+    for (int r = 0; r < ScreenView::GLYPH_ROWS; ++r) view.glyphRows[c][r] = c == ' ' ? 0 : 0x3F;
+  view.noticeLeft = 384;
+  view.noticeRight = 625;
+  view.version = 1;
+  const std::vector<uint8_t> picture = page;
+  PushMotion(321, 161);  // the pointer at (200, 100) of the picture
+  p.ShowCues("LAB.VTX*", "");
+  p.WaitRetrace();
+  p.WaitRetrace();
+  ASSERT_EQ(p.PointerX(), 200);
+  ExpectWindowShows(200, 100, "windowed: the title tells");
+
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+  p.WaitRetrace();
+  p.WaitRetrace();
+  ASSERT_TRUE(p.FullScreen());
+  p.ShowCues("LAB.VTX*", "nothing selected");
+  p.WaitRetrace();
+  p.WaitRetrace();
+  int w = 0, h = 0;
+  const std::vector<uint32_t> got = WindowPicture(w, h);
+  const std::vector<uint32_t> plain = Expected(w, h, 200, 100);
+  ASSERT_EQ(got.size(), plain.size());
+  const PictureFit fit = p.Picture();  // 1024x768: scale 1.6
+  int differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (Near(got[y * w + x], plain[y * w + x])) continue;
+      ++differ;
+      // Over the top bar's fields only (a pixel more for the linear reduction).
+      ASSERT_LT(y, fit.y + 12 * fit.h / 480 + 1) << x << "," << y;
+      ASSERT_GE(x, fit.x + 384 * fit.w / 640 - 1) << x << "," << y;
+      ASSERT_LT(x, fit.x + 625 * fit.w / 640 + 1) << x << "," << y;
+    }
+  EXPECT_GT(differ, 1000);
+  EXPECT_EQ(page, picture) << "the program's picture is not drawn on";
+
+  // Its moment over, the window shows the picture alone again.
+  for (int i = 0; i < SdlPlatform::CUE_RETRACES; ++i) p.WaitRetrace();
+  ExpectWindowShows(200, 100, "after the cue's moment");
 }
 
 // The size the program chooses by itself on the 1024x768 dummy display is

@@ -25,6 +25,8 @@ run() {  # expected status, arguments...
 run 0 --help
 grep -q -- '--palette=classic|safe' stdout.txt || fail "--help: $(cat stdout.txt)"
 grep -q -- '--fullscreen' stdout.txt || fail "--help lists --fullscreen"
+run 0 -h
+grep -q -- '-h, --help' stdout.txt || fail "-h: $(cat stdout.txt)"
 run 0 CIRCUIT --version
 grep -qx 'voltarix-headless [0-9.]*' stdout.txt || fail "--version: $(cat stdout.txt)"
 run 2 --nonsense
