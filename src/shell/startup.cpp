@@ -13,6 +13,7 @@
 #include "display/drawing.h"
 #include "display/screen.h"
 #include "io/circuit_file.h"
+#include "io/journal.h"
 #include "model/circuit.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
@@ -92,6 +93,7 @@ std::string ChooseStartFile(int count, char* const* args) {
 }
 
 void SaveBackupAndEnd() {
+  EndJournalSession();  // before the backup, which would count as a save
   SaveBackup();
   ShowPointer(false);
   SetDisplayMode(3);

@@ -6,6 +6,7 @@
 
 #include "display/drawing.h"
 #include "io/circuit_file.h"
+#include "io/journal.h"
 #include "ui/file_name_dialog.h"
 #include "ui/printing.h"
 #include "model/circuit.h"
@@ -149,6 +150,7 @@ void ExitProgram() {
     RedrawAll();
     return;
   }
+  EndJournalSession();  // before the backup, which would count as a save
   SaveBackup();
   ShowPointer(false);
   SetDisplayMode(3);
