@@ -1,6 +1,8 @@
 // The arguments of the subcommands.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -69,6 +71,18 @@ long long Options::Number(const std::string& name, long long fallback, long long
 
 void Options::Usage(const std::string& why) const {
   throw Failure{STATUS_BAD_INPUT, "vtxtool " + command + ": " + why + "\n(vtxtool " + command + " --help shows how)"};
+}
+
+void WriteOutputFile(const std::string& command, const std::string& path, const std::string& bytes) {
+  // Written beside it first, so that a failure leaves an older output whole.
+  const std::string temporary = path + ".tmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int error = errno;
+  if (f && std::fclose(f) != 0) ok = false;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return;
+  std::remove(temporary.c_str());
+  throw Failure{STATUS_BAD_INPUT, "vtxtool " + command + ": cannot write " + path + ": " + std::strerror(error ? error : errno)};
 }
 
 void UsePaletteOption(const Options& options) {

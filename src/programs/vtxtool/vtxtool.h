@@ -42,6 +42,7 @@ int TraceCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);
 int DecodePrintCommand(const std::vector<std::string>& args);
 int VerilogCommand(const std::vector<std::string>& args);
+int RecoverCommand(const std::vector<std::string>& args);
 
 // ------------------------------------------------------------------ output.cpp
 
@@ -73,5 +74,9 @@ class Options {
 // Sets the palette from the --palette option of a command that draws
 // pictures (classic when absent); a bad name is a usage error.
 void UsePaletteOption(const Options& options);
+
+// Writes `bytes` to `path` whole or not at all (an older file there stays
+// as it was); a Failure naming `command` and the reason when it cannot.
+void WriteOutputFile(const std::string& command, const std::string& path, const std::string& bytes);
 
 }  // namespace vtx::tool
