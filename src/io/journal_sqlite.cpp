@@ -13,8 +13,9 @@
 // For tests, VOLTARIX_JOURNAL_TRACE=FILE appends a line at the end of every
 // main-loop pass whose history differs from the last line's: the place of
 // the version on screen, the number of versions, and that version as its
-// circuit file text (CR LF as '|', TAB as ','), taken from the history
-// itself. A version whose line is there was recorded in a pass that ended.
+// circuit file text would be (CR LF as '|', TAB as ','), taken from the
+// history itself. A version whose line is there was recorded in a pass that
+// ended.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -33,7 +34,6 @@
 #include <string>
 #include <vector>
 
-#include "io/circuit_file.h"
 #include "io/journal.h"
 #include "io/journal_host.h"
 #include "model/undo.h"
@@ -239,7 +239,8 @@ std::string PrepareSchema() {
   const int64_t have = version.Int(0);
   if (have > SCHEMA_VERSION) return "it was made by a newer Voltarix";
   if (have == SCHEMA_VERSION) return "";
-  if (journal.forReading) return "it is not a Voltarix journal";
+  // A program killed while it made the journal leaves a file without one.
+  if (journal.forReading) return have == 0 ? "no journal in " + journal.path + " yet" : "it is not a Voltarix journal";
   if (Run("BEGIN IMMEDIATE") != SQLITE_OK) return ErrorText();
   if (Run(SCHEMA) != SQLITE_OK || Run("PRAGMA user_version=1") != SQLITE_OK) {
     const std::string why = ErrorText();
@@ -275,7 +276,7 @@ std::string OpenDatabase(bool create) {
   }
   if (std::string why = PrepareSchema(); !why.empty()) {
     Close();
-    return "cannot use " + journal.path + ": " + why;
+    return why.rfind("no journal", 0) == 0 ? why : "cannot use " + journal.path + ": " + why;
   }
   return "";
 }
@@ -430,11 +431,16 @@ void OpenTrace() {
   journal.trace = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
 }
 
+// The version on screen as the history holds it (not the circuit, which a
+// gesture in progress may have changed without recording it yet).
 void TraceHistory() {
-  std::string line = std::to_string(HistoryPresent() + 1) + "/" + std::to_string(HistoryLength()) + " ";
-  for (char c : CircuitFileText()) {
-    if (c == '\r') continue;
-    line += c == '\n' ? '|' : (c == '\t' ? ',' : c);
+  const UndoSnapshot& v = *HistoryAt(HistoryPresent()).version;
+  std::string line = std::to_string(HistoryPresent() + 1) + "/" + std::to_string(HistoryLength()) + " " +
+                     std::to_string(v.count) + "|";
+  for (int i = 0; i < v.count; ++i) {
+    const CircuitObject& o = v.rows[i];
+    line += std::to_string(o.type) + "," + std::to_string(o.x) + "," + std::to_string(o.y) + "," +
+            std::to_string(o.inputA) + "," + std::to_string(o.inputB) + "," + std::to_string(o.state) + "|";
   }
   if (line == journal.lastTrace) return;
   journal.lastTrace = line;
