@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# kill -9 at random moments of an editing session (tests/journal/edits.sh),
+# kill -9 at random moments of an editing session (tests/journal/lib.sh),
 # then `vtxtool recover`: the recovered circuit, and its place in the
 # history, must be the last version recorded before the kill, every time.
 #
@@ -17,8 +17,8 @@ program=$(realpath "$1")
 vtxtool=$(realpath "$2")
 trials=${3:-30}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=edits.sh
-. "$here/edits.sh"
+# shellcheck source=lib.sh
+. "$here/lib.sh"
 work=$(mktemp -d)
 pid=
 cleanup() {
