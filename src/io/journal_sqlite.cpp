@@ -77,12 +77,22 @@ struct Journal {
   UndoSnapshot savedWritten{};
   int trace = -1;
   std::string lastTrace;
+  std::string failure;  // SQLite's words for the last failure
 };
 Journal journal;
 
 void Say(const std::string& line) { std::fprintf(stderr, "voltarix: %s\n", line.c_str()); }
 
 // ---- Statements --------------------------------------------------------------
+
+std::string ErrorText() { return journal.db ? sqlite3_errmsg(journal.db) : "out of memory"; }
+
+// Keeps the words of the last failure as it happens: later calls (a
+// statement's clean-up, a rollback) may replace SQLite's.
+int Note(int rc) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) journal.failure = ErrorText();
+  return rc;
+}
 
 class Statement {
  public:
@@ -104,7 +114,7 @@ class Statement {
     return *this;
   }
   // SQLITE_ROW, SQLITE_DONE or an error code.
-  int Step() { return stmt ? sqlite3_step(stmt) : SQLITE_ERROR; }
+  int Step() { return Note(stmt ? sqlite3_step(stmt) : SQLITE_ERROR); }
   void Reset() {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -127,14 +137,13 @@ class Statement {
 };
 
 // Runs one statement that returns no rows; its SQLite result code.
-int Run(const char* sql) { return sqlite3_exec(journal.db, sql, nullptr, nullptr, nullptr); }
+int Run(const char* sql) { return Note(sqlite3_exec(journal.db, sql, nullptr, nullptr, nullptr)); }
 
 int RunDone(Statement& s) {
   const int rc = s.Step();
   return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
-std::string ErrorText() { return journal.db ? sqlite3_errmsg(journal.db) : "out of memory"; }
 
 void Close() {
   if (journal.db) sqlite3_close_v2(journal.db);
@@ -409,7 +418,7 @@ void Sync() {
   int rc = begin == SQLITE_OK ? WriteChanges(nowWritten) : begin;
   if (rc == SQLITE_OK) rc = Run("COMMIT");
   if (rc != SQLITE_OK) {
-    const std::string why = ErrorText();
+    const std::string why = journal.failure;
     Run("ROLLBACK");
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return;
     GiveUp("the recovery journal stops: cannot write " + journal.path + ": " + why);
