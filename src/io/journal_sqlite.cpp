@@ -394,9 +394,10 @@ int WriteChanges(std::vector<Written>& nowWritten) {
   }
   // The versions the history dropped: those ahead of a new change, and the
   // oldest when the ring was full.
-  Statement drop(journal.db, "DELETE FROM versions WHERE session = ? AND (serial < ? OR serial > ?)");
-  drop.Bind(1, journal.session).Bind(2, HistoryAt(0).serial).Bind(3, HistoryAt(length - 1).serial);
-  if (int rc = RunDone(drop); rc != SQLITE_OK) return rc;
+  std::string kept;
+  for (const Written& w : nowWritten) kept += (kept.empty() ? "" : ",") + std::to_string(w.serial);
+  Statement drop(journal.db, ("DELETE FROM versions WHERE session = ? AND serial NOT IN (" + kept + ")").c_str());
+  if (int rc = RunDone(drop.Bind(1, journal.session)); rc != SQLITE_OK) return rc;
   const bool savedChanged = !journal.inSync || !SameSavedTable(circuit.saved, journal.savedWritten);
   Statement session(journal.db,
                     savedChanged ? "UPDATE sessions SET present = ?, modified = ?, written = ?, saved_name = ?,"
@@ -591,6 +592,7 @@ bool ReadJournalSession(int64_t id, JournalHistory& out, std::string& error) {
 void BeginJournalSession(int64_t recovered) {
   if (!journal.db || journal.forReading) return;
   journal.sessionWanted = true;
+  journal.session = 0;  // a row of its own, made with the first write
   journal.replaces = recovered;
   journal.inSync = false;
   OpenTrace();

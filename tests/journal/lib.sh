@@ -54,7 +54,7 @@ sessions() { "$vtxtool" recover --list; }
 # feeding a NOT), then six rounds of adding a gate and a button, wiring the
 # gate from the button, clicking the button, two steps back, a click there
 # (which keeps the versions ahead), two steps forward, and now and then a
-# save, a delete or an undo. No clock runs, so the circuit changes only by
+# new part two steps back (which drops them), a save, a delete or an undo. No clock runs, so the circuit changes only by
 # the script's steps.
 LAB3=$'2\r\n4\t100\t52\t-1\t-1\t0\r\n3\t140\t52\t0\t-1\t-1\r\n'
 
@@ -80,6 +80,8 @@ write_edits() {
       echo "key 26"
       echo "down"
       echo "up"
+      # In round 3 a new part there drops the two versions ahead.
+      [ "$r" = 3 ] && echo "key 120"
       echo "key 25"
       echo "key 25"
       case $r in
