@@ -16,6 +16,16 @@ if(TARGET voltarix-headless AND TARGET vtxtool)
   set_tests_properties(journal_kill_recover PROPERTIES TIMEOUT 600)
 endif()
 
+# The window program under Xvfb, killed with SIGKILL while real key events
+# arrive (the tools are those desktop.cmake looks for).
+set(VOLTARIX_DESKTOP_KILL_TRIALS 5 CACHE STRING "SIGKILL trials of the window program's journal test")
+if(TARGET voltarix AND TARGET vtxtool AND VOLTARIX_XVFB AND VOLTARIX_XDOTOOL)
+  add_test(NAME desktop_journal_kill_xvfb
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/journal_kill_xvfb.sh $<TARGET_FILE:voltarix> $<TARGET_FILE:vtxtool>
+            ${PROJECT_SOURCE_DIR}/assets/VOLTARIX.BMP ${VOLTARIX_DESKTOP_KILL_TRIALS})
+  set_tests_properties(desktop_journal_kill_xvfb PROPERTIES TIMEOUT 300)
+endif()
+
 # No test may write into the user's own journal, and no journal left by one
 # test may ask a recovery question in another: every script that starts a
 # program gives it a journal folder of its own (XDG_STATE_HOME); this is the
