@@ -1,5 +1,4 @@
 // voltarix: the program in a desktop window.
-#include "io/journal.h"
 #include "platform/sdl_platform.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -9,8 +8,7 @@ int main(int argc, char** argv) {
   if (int status = vtx::ParseProgramOptions(argc, argv, options); status != vtx::OPTIONS_RUN) return status;
   vtx::SetPalette(options.palette);
   vtx::CatchTerminationSignals();
-  vtx::OpenJournal();
   vtx::SdlPlatform platform;
   platform.SetWindowOptions(options.scale, options.fullScreen);
-  return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform);
+  return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform, true);
 }

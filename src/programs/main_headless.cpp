@@ -31,10 +31,9 @@ int main(int argc, char** argv) {
     }
   }
   vtx::CatchTerminationSignals();
-  vtx::OpenJournal();
   vtx::HeadlessPlatform platform(std::move(script));
   try {
-    return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform);
+    return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform, true);
   } catch (const vtx::ScriptExhausted&) {
     // The script's way of leaving: the session ends as an exit answered
     // "No" would end it (kept, not offered). Only a kill or a crash leaves

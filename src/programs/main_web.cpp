@@ -15,7 +15,6 @@
 #include "analysis/on_screen.h"
 #include "analysis/table_format.h"
 #include "io/circuit_file.h"
-#include "io/journal.h"
 #include "io/print_decode.h"
 #include "model/circuit.h"
 #include "platform/web_platform.h"
@@ -156,9 +155,9 @@ int main(int argc, char** argv) {
   int status = vtx::ParseProgramOptions(argc, argv, options);
   if (status == vtx::OPTIONS_RUN) {
     vtx::SetPalette(options.palette);
-    vtx::OpenJournal();  // says that there is none yet
     vtx::WebPlatform platform;
-    status = vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform);
+    // With a journal asked for, the start says that the browser has none yet.
+    status = vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform, true);
   }
   vtx_js_program_ended(status);
   return status;

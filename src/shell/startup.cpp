@@ -100,11 +100,12 @@ void SaveBackupAndEnd() {
   EndProgram();
 }
 
-int RunProgram(int argc, char** argv, Platform& platform) {
+int RunProgram(int argc, char** argv, Platform& platform, bool journal) {
   // A write beyond the file-size limit must fail with an error the circuit
-  // file code reports (a beep, or status 3 for the backup), not end the
-  // program by SIGXFSZ and leave its temporary file behind.
+  // file code (a beep, or status 3 for the backup) or the journal reports,
+  // not end the program by SIGXFSZ and leave its temporary file behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (journal) OpenJournal();
   UsePlatform(&platform);
   ResetProgramState();
   SetExecutablePath(argc > 0 ? argv[0] : nullptr);
@@ -124,6 +125,7 @@ int RunProgram(int argc, char** argv, Platform& platform) {
     MainLoop();
   } catch (const ProgramEnd& end) {
     SetTerminationHandler(nullptr);
+    if (journal) CloseJournal();
     return end.status;
   }
   return 0;  // not reached: the main loop never returns
