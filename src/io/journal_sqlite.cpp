@@ -227,18 +227,15 @@ bool MakeFolders(const std::string& folder) {
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Configure() {
+// WAL mode, every commit synced. "" when all is well, else why not.
+std::string Configure() {
   sqlite3_busy_timeout(journal.db, BUSY_WAIT_MS);
-  sqlite3_extended_result_codes(journal.db, 0);
   Statement mode(journal.db, "PRAGMA journal_mode=WAL");
-  if (mode.Step() != SQLITE_ROW) return false;
-  if (mode.Text(0) != "wal") {
-    sqlite3_close_v2(journal.db);
-    journal.db = nullptr;
-    errno = 0;
-    return false;
-  }
-  return Run("PRAGMA synchronous=FULL") == SQLITE_OK && Run("PRAGMA journal_size_limit=4194304") == SQLITE_OK;
+  if (mode.Step() != SQLITE_ROW) return ErrorText();
+  if (mode.Text(0) != "wal") return "it cannot be kept in WAL mode here";
+  if (Run("PRAGMA synchronous=FULL") != SQLITE_OK || Run("PRAGMA journal_size_limit=4194304") != SQLITE_OK)
+    return ErrorText();
+  return "";
 }
 
 // The schema, made or checked. "" when all is well, else why not.
@@ -278,8 +275,7 @@ std::string OpenDatabase(bool create) {
     Close();
     return "cannot write " + journal.path;
   }
-  if (!Configure()) {
-    const std::string why = journal.db ? ErrorText() : "it cannot be kept in WAL mode here";
+  if (std::string why = Configure(); !why.empty()) {
     Close();
     return "cannot use " + journal.path + ": " + why;
   }
