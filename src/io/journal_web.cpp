@@ -1,19 +1,14 @@
 // The browser has no recovery journal yet: its page keeps every circuit in
 // the browser's storage when it is saved, but the versions in between are
-// not kept. Every call does nothing, and the start says so once.
-#include <cstdio>
-
+// not kept (docs/web.md says so). Every call does nothing. The start does
+// not say it on the console: the page counts every warning there as a fault.
 #include "io/journal.h"
 
 namespace vtx {
 
 std::string JournalPath() { return {}; }
 
-bool OpenJournal() {
-  std::fputs("voltarix: no recovery journal in the browser yet: unsaved changes are lost when the page closes\n",
-             stderr);
-  return false;
-}
+bool OpenJournal() { return false; }
 
 bool OpenJournalForReading(std::string& error) {
   error = "no recovery journal in the browser yet";

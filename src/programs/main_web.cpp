@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   if (status == vtx::OPTIONS_RUN) {
     vtx::SetPalette(options.palette);
     vtx::WebPlatform platform;
-    // With a journal asked for, the start says that the browser has none yet.
+    // A journal is asked for; the browser has none yet (io/journal_web.cpp).
     status = vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform, true);
   }
   vtx_js_program_ended(status);
