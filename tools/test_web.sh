@@ -50,7 +50,7 @@ ninja -C "$native" -j2 voltarix-headless voltarix_bench >/dev/null
 export VOLTARIX_NATIVE_BUILD=$native
 # The native program the test runs keeps a recovery journal: a fresh one of
 # its own, never the user's.
-export XDG_STATE_HOME=$build/test-state
+export XDG_STATE_HOME=$(realpath -m "$build/test-state")
 rm -rf "$XDG_STATE_HOME"
 
 echo "web test: installed and built in $((SECONDS - started)) s"
