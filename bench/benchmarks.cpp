@@ -4,13 +4,21 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "display/drawing.h"
 #include "io/circuit_file.h"
+#include "io/journal.h"
 #include "model/circuit.h"
 #include "model/logic.h"
+#include "model/undo.h"
 #include "platform/headless.h"
 #include "reference_logic.h"
 #include "shell/main_loop.h"
@@ -179,6 +187,72 @@ void BM_h_MainLoopPass500Ticking(benchmark::State& state) {
   for (auto _ : state) MainLoopPass();
 }
 
+// ---- The recovery journal ------------------------------------------------------
+
+// A journal of its own in the scratch folder, this program's session begun;
+// removed again by the guard.
+struct ScratchJournal {
+  std::string folder = ScratchPath("state");
+  bool open;
+  ScratchJournal() {
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    open = OpenJournal();
+    ResetHistory();
+    BeginJournalSession(0);
+  }
+  ~ScratchJournal() {
+    CloseJournal();
+    std::filesystem::remove_all(folder);
+  }
+};
+
+// (i) Writing one version of 500 rows (one part moved, so every version is
+// new; past the first 100 the oldest is dropped each time, as in a long
+// session). The median and the 99th percentile of the single writes are
+// reported as counters; every write is a commit synced to the disk.
+void BM_i_JournalWrite500RowVersion(benchmark::State& state) {
+  BuildFullScreen();
+  ScratchJournal journal;
+  if (!journal.open) {
+    state.SkipWithError("no journal");
+    return;
+  }
+  std::vector<double> ms;
+  int16_t x = 0;
+  for (auto _ : state) {
+    circuit.rows[0].x = static_cast<int16_t>((x += 4) % 600);
+    RecordHistory();
+    const auto t0 = std::chrono::steady_clock::now();
+    WriteJournal();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+// (j) One main-loop pass of the 500-row circuit, with nothing happening and
+// with a command that records a version (a, then u, alternately), without
+// and with the journal.
+void MainLoopPassCase(benchmark::State& state, bool recordVersion, bool withJournal) {
+  BuildFullScreen();
+  circuit.count = MAX_OBJECTS - 1;  // room for the part a adds
+  clocks.clockPeriod = 0;
+  std::unique_ptr<ScratchJournal> journal;
+  if (withJournal) journal = std::make_unique<ScratchJournal>();
+  StartMainLoop();
+  clocks.clockPeriod = 0;
+  bool add = true;
+  for (auto _ : state) {
+    if (recordVersion) PushKey((add = !add) ? 'u' : 'a');
+    MainLoopPass();
+  }
+}
+void BM_j_MainLoopPassIdle(benchmark::State& state) { MainLoopPassCase(state, false, false); }
+void BM_j_MainLoopPassIdleWithJournal(benchmark::State& state) { MainLoopPassCase(state, false, true); }
+void BM_j_MainLoopPassRecordingAVersion(benchmark::State& state) { MainLoopPassCase(state, true, false); }
+void BM_j_MainLoopPassRecordingAVersionWithJournal(benchmark::State& state) { MainLoopPassCase(state, true, true); }
+
 // Start-up with a 500-row circuit on the command line, up to and including
 // the first shown frame; the script's only key (Esc) then ends the program,
 // which writes the backup, so the figure is an upper bound.
@@ -232,6 +306,11 @@ BENCHMARK(BM_f_SaveCircuit500);
 BENCHMARK(BM_f_LoadCircuit500);
 BENCHMARK(BM_g_IdleMainLoopPass);
 BENCHMARK(BM_h_MainLoopPass500Ticking);
+BENCHMARK(BM_i_JournalWrite500RowVersion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_j_MainLoopPassIdle);
+BENCHMARK(BM_j_MainLoopPassIdleWithJournal);
+BENCHMARK(BM_j_MainLoopPassRecordingAVersion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_j_MainLoopPassRecordingAVersionWithJournal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWith500RowsToFirstFrameAndExit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RippleCounter21Throughput);
 BENCHMARK(BM_RippleCounter21Throughput_Literal);

@@ -7,7 +7,7 @@ file(WRITE "${WORK}/print.script" "key 112\nwait 4\nkey 112\nwait 4\nkey 27\n")
 
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env "VOLTARIX_SCRIPT=${WORK}/print.script"
-          "VOLTARIX_PRINTER=${WORK}/job.pcl" "${HEADLESS}"
+          "VOLTARIX_PRINTER=${WORK}/job.pcl" "XDG_STATE_HOME=${WORK}/state" "${HEADLESS}"
   WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "voltarix-headless ended with ${status}")

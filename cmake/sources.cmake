@@ -18,13 +18,16 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/ui/dialogs.cpp src/ui/menus.cpp src/ui/help_about.cpp src/ui/file_name_dialog.cpp
   src/ui/printing.cpp src/ui/editing.cpp src/ui/command_keys.cpp
   src/shell/options.cpp src/shell/startup.cpp src/shell/main_loop.cpp src/shell/window_title.cpp src/shell/program.cpp
+  src/shell/recovery.cpp
   src/analysis/session.cpp src/analysis/signals.cpp src/analysis/truth_table.cpp src/analysis/table_format.cpp
   src/analysis/expected.cpp src/analysis/timing_diagram.cpp src/analysis/on_screen.cpp)
 
-# The native core adds the scripted machine and PNG snapshots (libpng).
-set(VOLTARIX_NATIVE_SOURCES src/platform/headless.cpp src/platform/png_writer.cpp)
+# The native core adds the scripted machine, PNG snapshots (libpng) and the
+# recovery journal in SQLite (libsqlite3).
+set(VOLTARIX_NATIVE_SOURCES src/platform/headless.cpp src/platform/png_writer.cpp
+  src/io/journal_sqlite.cpp src/io/journal_host.cpp)
 set(VOLTARIX_DESKTOP_SOURCES src/platform/sdl_platform.cpp src/platform/cue_drawing.cpp)
-set(VOLTARIX_WEB_SOURCES src/platform/web_platform.cpp src/programs/main_web.cpp)
+set(VOLTARIX_WEB_SOURCES src/platform/web_platform.cpp src/programs/main_web.cpp src/io/journal_web.cpp)
 
 list(TRANSFORM VOLTARIX_PORTABLE_SOURCES PREPEND ${VOLTARIX_ROOT}/)
 list(TRANSFORM VOLTARIX_NATIVE_SOURCES PREPEND ${VOLTARIX_ROOT}/)

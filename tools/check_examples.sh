@@ -5,6 +5,7 @@ set -euo pipefail
 build=$1
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mktemp -d)
+export XDG_STATE_HOME=$out/state  # a recovery journal of its own
 trap 'rm -rf "$out"' EXIT
 python3 "$src/tools/make_examples.py" "$build" "$out" >/dev/null
 for f in "$out"/*.VTX; do

@@ -163,7 +163,9 @@ def main():
         if scripts_only:
             continue
         with tempfile.TemporaryDirectory() as work:
-            env = dict(os.environ, VOLTARIX_SCRIPT=script)
+            # A recovery journal of its own: a session the user's journal
+            # offers back would take the script's first keys.
+            env = dict(os.environ, VOLTARIX_SCRIPT=script, XDG_STATE_HOME=os.path.join(work, "state"))
             result = subprocess.run([os.path.join(build, "voltarix-headless")], cwd=work, env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             if result.returncode != 0:

@@ -48,6 +48,10 @@ if [ ! -f "$native/build.ninja" ]; then
 fi
 ninja -C "$native" -j2 voltarix-headless voltarix_bench >/dev/null
 export VOLTARIX_NATIVE_BUILD=$native
+# The native program the test runs keeps a recovery journal: a fresh one of
+# its own, never the user's.
+export XDG_STATE_HOME=$(realpath -m "$build/test-state")
+rm -rf "$XDG_STATE_HOME"
 
 echo "web test: installed and built in $((SECONDS - started)) s"
 # The test serves the page itself, on 127.0.0.1 and a free port, and stops

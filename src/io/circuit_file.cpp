@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "io/durable_file.h"
 #include "model/circuit.h"
@@ -355,13 +356,14 @@ bool InsertCircuit(const char* name) {
   return kept > 0;
 }
 
-std::string CircuitFileText() {
+namespace {
+std::string TableText(const CircuitObject* rows, int count) {
   std::string bytes;
-  bytes.reserve(16 + circuit.count * 40);
-  AppendNumber(bytes, circuit.count);
+  bytes.reserve(16 + static_cast<size_t>(count) * 40);
+  AppendNumber(bytes, static_cast<int16_t>(count));
   bytes += "\r\n";
-  for (int i = 0; i < circuit.count; ++i) {
-    const CircuitObject& o = circuit.rows[i];
+  for (int i = 0; i < count; ++i) {
+    const CircuitObject& o = rows[i];
     const int16_t fields[6] = {o.type, o.x, o.y, o.inputA, o.inputB, o.state};
     for (int k = 0; k < 6; ++k) {
       if (k > 0) bytes += '\t';
@@ -370,6 +372,37 @@ std::string CircuitFileText() {
     bytes += "\r\n";
   }
   return bytes;
+}
+}  // namespace
+
+std::string CircuitFileText() { return TableText(circuit.rows, circuit.count); }
+
+void RememberRecoveredFile(const UndoSnapshot& saved) {
+  if (saved.count < 0 || saved.fileName[0] == '.' || saved.fileName[0] == '\0') return;
+  char name[FILE_NAME_SIZE + 1] = {};
+  std::memcpy(name, saved.fileName, FILE_NAME_SIZE);
+  const std::string path = ReadingPath(name);
+  if (path.empty()) return;
+  FileIdentity identity = IdentityOf(path);
+  if (!identity.exists) return;
+  // The numbers as the loader reads them, so a file another program wrote
+  // with other spacing still counts as holding the table.
+  std::vector<int16_t> numbers;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    numbers.push_back(ReadNumber(f));
+    if (numbers[0] == saved.count)
+      for (int i = 0; i < 6 * saved.count; ++i) numbers.push_back(ReadNumber(f));
+    std::fclose(f);
+  }
+  std::vector<int16_t> expected = {saved.count};
+  for (int i = 0; i < saved.count; ++i) {
+    const CircuitObject& o = saved.rows[i];
+    expected.insert(expected.end(), {o.type, o.x, o.y, o.inputA, o.inputB, o.state});
+  }
+  // Another program's version: remembered as a state no file can have, so
+  // the first save over it asks.
+  if (numbers != expected) identity = FileIdentity{true};
+  RememberFile(name, path, identity, false);
 }
 
 SaveTarget SaveTargetFor(const char* name) {

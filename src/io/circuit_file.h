@@ -65,6 +65,10 @@ bool SaveCircuitTo(const SaveTarget& target, const char* newName);
 bool SaveCircuit(const char* name);
 // Forgets every file read or written (the program's start).
 void ResetFileMemory();
+// After a recovery: the saved table's file is known again when it still
+// holds that table; when it holds something else, it counts as changed
+// elsewhere, so the first save over it asks.
+void RememberRecoveredFile(const UndoSnapshot& saved);
 
 // The exit's save: _BACKUP_.VTX, keeping the one it replaces as _BACKUP_.BAK.
 // False (after a beep, with the I/O error pending) when it was not written.

@@ -29,18 +29,49 @@ void CopyCircuitInto(UndoSnapshot& s) {
   std::memcpy(s.fileName, fileName, sizeof s.fileName);
 }
 
+// True when `s` holds exactly what CopyCircuitInto would put there.
+bool HoldsCircuit(const UndoSnapshot& s) {
+  return s.count == circuit.count &&
+         std::memcmp(s.rows, circuit.rows, sizeof(CircuitObject) * static_cast<size_t>(circuit.count)) == 0 &&
+         std::memcmp(&s.selectionBox, &circuit.selectionBox, sizeof s.selectionBox) == 0 &&
+         std::memcmp(s.fileName, fileName, sizeof s.fileName) == 0;
+}
+
 constexpr int RING_SIZE = HISTORY_STEPS + 1;
 
 struct History {
   UndoSnapshot versions[RING_SIZE];
+  uint32_t serials[RING_SIZE];    // per ring slot, see HistoryEntry
+  uint32_t revisions[RING_SIZE];
   int oldest;   // ring index of the oldest version
   int length;   // versions held, 1..RING_SIZE
   int present;  // the present version, counted from the oldest
+  uint32_t nextSerial;
+  uint32_t changes;
 };
 History history;
 static_assert(sizeof(History) < 1024 * 1024, "the history must stay under a megabyte");
 
-UndoSnapshot& VersionAt(int position) { return history.versions[(history.oldest + position) % RING_SIZE]; }
+int SlotAt(int position) { return (history.oldest + position) % RING_SIZE; }
+UndoSnapshot& VersionAt(int position) { return history.versions[SlotAt(position)]; }
+
+// The circuit becomes the version at `position`, under a new serial.
+void MakeVersion(int position) {
+  const int slot = SlotAt(position);
+  CopyCircuitInto(history.versions[slot]);
+  history.serials[slot] = ++history.nextSerial;
+  history.revisions[slot] = 0;
+  ++history.changes;
+}
+
+// The present version takes the circuit as it is now.
+void UpdatePresent() {
+  UndoSnapshot& present = VersionAt(history.present);
+  if (HoldsCircuit(present)) return;
+  CopyCircuitInto(present);
+  ++history.revisions[SlotAt(history.present)];
+  ++history.changes;
+}
 }  // namespace
 
 void SaveUndo() { CopyCircuitInto(circuit.undo); }
@@ -66,6 +97,7 @@ void RememberSavedTable(const char* name) {
   CopyCircuitInto(s);
   std::memset(s.fileName, 0, sizeof s.fileName);
   std::strncpy(s.fileName, name, FILE_NAME_SIZE);
+  ++history.changes;
 }
 
 bool MatchesSavedTable() { return SameTable(circuit.saved, false); }
@@ -74,12 +106,14 @@ void ResetHistory() {
   history.oldest = 0;
   history.length = 1;
   history.present = 0;
-  CopyCircuitInto(VersionAt(0));
+  MakeVersion(0);
 }
 
 void RecordHistory() {
-  if (SameTable(VersionAt(history.present), true)) {
-    CopyCircuitInto(VersionAt(history.present));
+  const UndoSnapshot& present = VersionAt(history.present);
+  const bool versionsAhead = history.present + 1 < history.length;
+  if (SameTable(present, true) || (versionsAhead && SameTable(present, false))) {
+    UpdatePresent();
     return;
   }
   history.length = history.present + 1;  // a new change drops the versions ahead
@@ -90,13 +124,14 @@ void RecordHistory() {
   }
   ++history.length;
   ++history.present;
-  CopyCircuitInto(VersionAt(history.present));
+  MakeVersion(history.present);
 }
 
 bool StepHistory(int by) {
   const int to = history.present + by;
   if (to < 0 || to >= history.length) return false;
   history.present = to;
+  ++history.changes;
   // A copy, since the exchange hands the circuit to the version it is given
   // and the history keeps the version as it was recorded. Rows past the
   // version's count were never recorded: the circuit keeps its own there.
@@ -105,6 +140,31 @@ bool StepHistory(int by) {
   for (int i = version.count; i < MAX_OBJECTS; ++i) version.rows[i] = circuit.rows[i];
   ExchangeWithCircuit(version);
   return true;
+}
+
+int HistoryLength() { return history.length; }
+int HistoryPresent() { return history.present; }
+
+HistoryEntry HistoryAt(int position) {
+  const int slot = SlotAt(position);
+  return {&history.versions[slot], history.serials[slot], history.revisions[slot]};
+}
+
+uint32_t HistoryChanges() { return history.changes; }
+
+void RestoreHistory(const UndoSnapshot* versions, int n, int present, const UndoSnapshot& saved, Truth modified) {
+  circuit.saved = saved;
+  history.oldest = 0;
+  history.length = n < 1 ? 1 : (n > RING_SIZE ? RING_SIZE : n);
+  for (int i = 0; i < history.length; ++i) {
+    history.versions[i] = versions[i];
+    history.serials[i] = ++history.nextSerial;
+    history.revisions[i] = 0;
+  }
+  history.present = present < 0 ? 0 : (present >= history.length ? history.length - 1 : present);
+  StepHistory(0);
+  circuit.modified = modified;
+  ++history.changes;
 }
 
 }  // namespace vtx

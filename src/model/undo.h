@@ -43,10 +43,33 @@ void ResetHistory();
 // dropped; when the ring is full the oldest goes. Otherwise the present
 // version takes the circuit as it is now (its selection, clock and memory
 // states, file name), so stepping back to it later gives what was last seen.
+// After stepping back, a change of push-button states alone is taken the
+// same way: trying an older circuit's buttons must not throw away the newer
+// versions ahead of it.
 void RecordHistory();
 // Moves `by` versions back (negative) or forward and restores that version
 // as Undo does (ExchangeWithCircuit); the caller evaluates, as after Undo.
 // False, with nothing changed, when there is no version there.
 bool StepHistory(int by);
+
+// What the journal mirrors on disk. Every version has a serial, given when
+// it becomes a version and never given again in the run (so serials rise
+// from the oldest version to the newest), and a revision that moves when
+// its contents are rewritten in place.
+struct HistoryEntry {
+  const UndoSnapshot* version;
+  uint32_t serial;
+  uint32_t revision;
+};
+int HistoryLength();   // versions held, at least 1
+int HistoryPresent();  // the present version's position, 0 = the oldest
+HistoryEntry HistoryAt(int position);
+// Moves whenever a version, the present position or the saved table
+// changes, so that a reader can tell in one comparison that nothing did.
+uint32_t HistoryChanges();
+// Makes `versions` (n of them, oldest first, at most HISTORY_STEPS + 1) the
+// history and `saved` the table last loaded or saved, and restores version
+// `present` as StepHistory does, `modified` included; the caller evaluates.
+void RestoreHistory(const UndoSnapshot* versions, int n, int present, const UndoSnapshot& saved, Truth modified);
 
 }  // namespace vtx

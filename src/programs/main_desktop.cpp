@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
   vtx::CatchTerminationSignals();
   vtx::SdlPlatform platform;
   platform.SetWindowOptions(options.scale, options.fullScreen);
-  return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform);
+  return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform, true);
 }

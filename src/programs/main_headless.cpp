@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "io/journal.h"
 #include "platform/headless.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -32,8 +33,12 @@ int main(int argc, char** argv) {
   vtx::CatchTerminationSignals();
   vtx::HeadlessPlatform platform(std::move(script));
   try {
-    return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform);
+    return vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform, true);
   } catch (const vtx::ScriptExhausted&) {
+    // The script's way of leaving: the session ends as an exit answered
+    // "No" would end it (kept, not offered). Only a kill or a crash leaves
+    // a session to offer.
+    vtx::EndJournalSession();
     std::fputs("script ended before the program\n", stderr);
     return 2;
   }

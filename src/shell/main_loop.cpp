@@ -9,7 +9,9 @@
 #include "model/undo.h"
 #include "platform/refusal.h"
 #include "platform/services.h"
+#include "io/journal.h"
 #include "io/printer_port.h"
+#include "shell/recovery.h"
 #include "shell/startup.h"
 #include "shell/window_title.h"
 #include "ui/command_keys.h"
@@ -308,6 +310,7 @@ void StartMainLoop() {
   SaveUndo();
   ResetHistory();
   SetTerminationHandler(SaveBackupAndEnd);
+  StartJournalSession();
 }
 
 void MainLoopPass() {
@@ -334,6 +337,7 @@ void MainLoopPass() {
   } else {
     ReleasedButton();
   }
+  WriteJournal();  // what this pass recorded is safe from a kill once the pass ends
   UpdateTitle();
   WaitRetraces(2);
 }

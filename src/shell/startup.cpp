@@ -14,6 +14,7 @@
 #include "display/screen.h"
 #include "io/circuit_file.h"
 #include "io/durable_file.h"
+#include "io/journal.h"
 #include "model/circuit.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
@@ -94,6 +95,7 @@ std::string ChooseStartFile(int count, char* const* args) {
 }
 
 void SaveBackupAndEnd() {
+  EndJournalSession();  // before the backup, which would count as a save
   SaveBackup();
   // Written once: a display that goes away while the program closes it (a
   // logout ends the X server and signals at once) only ends the program.
@@ -103,11 +105,12 @@ void SaveBackupAndEnd() {
   EndProgram();
 }
 
-int RunProgram(int argc, char** argv, Platform& platform) {
+int RunProgram(int argc, char** argv, Platform& platform, bool journal) {
   // A write beyond the file-size limit must fail with an error the circuit
-  // file code reports (a beep, or status 3 for the backup), not end the
-  // program by SIGXFSZ and leave its temporary file behind.
+  // file code (a beep, or status 3 for the backup) or the journal reports,
+  // not end the program by SIGXFSZ and leave its temporary file behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (journal) OpenJournal();
   UsePlatform(&platform);
   ResetProgramState();
   SetExecutablePath(argc > 0 ? argv[0] : nullptr);
@@ -130,6 +133,7 @@ int RunProgram(int argc, char** argv, Platform& platform) {
     MainLoop();
   } catch (const ProgramEnd& end) {
     SetTerminationHandler(nullptr);
+    if (journal) CloseJournal();
     return end.status;
   }
   return 0;  // not reached: the main loop never returns

@@ -21,8 +21,11 @@ void JoinArguments(int argc, char** argv, char tail[128]);
 // Returns the path to open: "" for none.
 std::string ChooseStartFile(int count, char* const* args);
 
-// Runs the whole program on `platform` and returns its exit status.
-int RunProgram(int argc, char** argv, Platform& platform);
+// Runs the whole program on `platform` and returns its exit status. With
+// `journal`, every version of the circuit is also kept in the recovery
+// journal (src/io/journal.h), and the start offers what a stopped session
+// left; the programs ask for it, tests that run the program in-process do not.
+int RunProgram(int argc, char** argv, Platform& platform, bool journal = false);
 
 // Logging out, a kill, or Ctrl+C in the terminal that started the program
 // (SIGTERM, SIGHUP, SIGINT): the next poll saves the backup and ends the

@@ -6,6 +6,7 @@
 
 #include "display/drawing.h"
 #include "io/circuit_file.h"
+#include "io/journal.h"
 #include "ui/file_name_dialog.h"
 #include "ui/printing.h"
 #include "model/circuit.h"
@@ -167,6 +168,7 @@ void ExitProgram() {
     RedrawAll();
     return;
   }
+  EndJournalSession();  // before the backup, which would count as a save
   SaveBackup();
   SetTerminationHandler(EndProgram);  // the backup is written: a signal now only ends the program
   ShowPointer(false);

@@ -36,10 +36,10 @@ stop_xvfb() {
   fi
 }
 
-# A private HOME and XDG_RUNTIME_DIR, so nothing of the user's desktop leaks in
-# or out.
+# A private HOME, XDG_RUNTIME_DIR and recovery journal, so nothing of the
+# user's desktop leaks in or out.
 private_home() {
-  export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/xdg-runtime"
+  export HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$SCRATCH/xdg-runtime" XDG_STATE_HOME="$SCRATCH/home/.local/state"
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
 }

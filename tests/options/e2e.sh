@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 cd "$work" || exit 1
-export HOME=$work XDG_CONFIG_HOME=$work/cfg
+export HOME=$work XDG_CONFIG_HOME=$work/cfg XDG_STATE_HOME=$work/state
 mkdir -p cfg/voltarix
 
 run() {  # expected status, arguments...

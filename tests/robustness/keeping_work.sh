@@ -7,6 +7,7 @@
 set -u
 program=$(realpath "$1")
 work=$(mktemp -d)
+export XDG_STATE_HOME=$work/state  # a recovery journal of its own
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 cd "$work" || exit 1

@@ -8,7 +8,10 @@
 set -u
 program=$(realpath "$1")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A recovery journal of its own, outside the folder whose files are checked.
+state=$(mktemp -d)
+export XDG_STATE_HOME=$state
+trap 'rm -rf "$work" "$state"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 cd "$work" || exit 1
 printf 'key 27\n' >script.txt

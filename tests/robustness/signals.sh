@@ -9,6 +9,7 @@
 set -u
 program=$(realpath "$1")
 work=$(mktemp -d)
+export XDG_STATE_HOME=$work/state  # a recovery journal of its own
 pid=
 cleanup() {
   if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null; fi

@@ -14,6 +14,7 @@ src=$2
 headless=${3:-}
 decode=${4:-}
 work=$(mktemp -d)
+export XDG_STATE_HOME=$work/state  # a recovery journal of its own
 trap 'rm -rf "$work"' EXIT
 failures=0
 checks=0

@@ -19,6 +19,7 @@ const char* const USAGE =
     "  check FILE|DIR... EXPECTED.csv   grade circuits against an expected table\n"
     "  decode-print JOB -o OUT.png      a print job back into its picture\n"
     "  verilog FILE.VTX [-o OUT.v]      the circuit as a Verilog module (--testbench N)\n"
+    "  recover --list | ID -o OUT.VTX   work kept by the recovery journal (--step K)\n"
     "\n"
     "vtxtool COMMAND --help tells more. Exit status: 0 done, 1 a check failed\n"
     "(or a graded circuit cannot be read), 2 bad usage, a broken expected table,\n"
@@ -33,6 +34,7 @@ const Command COMMANDS[] = {
     {"render", vtx::tool::RenderCommand}, {"table", vtx::tool::TableCommand},
     {"trace", vtx::tool::TraceCommand},   {"check", vtx::tool::CheckCommand},
     {"decode-print", vtx::tool::DecodePrintCommand}, {"verilog", vtx::tool::VerilogCommand},
+    {"recover", vtx::tool::RecoverCommand},
 };
 
 }  // namespace

@@ -42,6 +42,7 @@ int TraceCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);
 int DecodePrintCommand(const std::vector<std::string>& args);
 int VerilogCommand(const std::vector<std::string>& args);
+int RecoverCommand(const std::vector<std::string>& args);
 
 // ------------------------------------------------------------------ output.cpp
 
@@ -92,5 +93,6 @@ class OutputFile {
 // Sets the palette from the --palette option of a command that draws
 // pictures (classic when absent); a bad name is a usage error.
 void UsePaletteOption(const Options& options);
+
 
 }  // namespace vtx::tool
