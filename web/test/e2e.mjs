@@ -263,7 +263,7 @@ function readLink(link) {
 }
 
 async function readFolderFile(name) {
-  return Buffer.from(await page.evaluate((n) => Array.from(Module.voltarix.read(n)), name));
+  return Buffer.from(await page.evaluate((n) => Array.from(Module.folder.read(n)), name));
 }
 
 async function waitTitle(title) {
@@ -281,7 +281,7 @@ async function programState() {
     name: Module.voltarix.circuitName(),
     bytes: Array.from(Module.voltarix.circuitBytes()),
     modified: Module.voltarix.modified(),
-    files: Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'),
+    files: Module.folder.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'),
   }));
 }
 
@@ -576,9 +576,9 @@ async function run() {
     check(fs.readFileSync(copyFile).toString('latin1') === EXPECTED_VTX, 'the downloaded save differs from the circuit');
     // Saved: the mark goes, and the saved file is the current one.
     await waitTitle('WEBTEST.VTX - Voltarix');
-    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.waitForFunction(() => !Module.folder.busy(), null, { timeout: WAIT_MS, polling: 20 });
     check(!(await page.evaluate(() => Module.voltarix.modified())), 'the circuit is still marked changed after saving');
-    const stored = await page.evaluate(() => Module.voltarix.lastStoreError);
+    const stored = await page.evaluate(() => Module.folder.lastStoreError);
     check(stored === null, 'storing failed: ' + stored);
     const got = await downloadBy(page.locator('#file-rows tr[data-name="WEBTEST.VTX"] button', { hasText: 'Download' }));
     check(got.name === 'WEBTEST.VTX', 'the download is named ' + got.name);
@@ -608,8 +608,8 @@ async function run() {
   await step('restore the examples: a deleted one comes back, a changed one only when the user agrees', async () => {
     const changed = Buffer.from(EXPECTED_VTX, 'latin1');
     await page.evaluate((bytes) => {
-      Module.voltarix.write('HALFADD.VTX', new Uint8Array(bytes));
-      Module.voltarix.remove('LATCH.VTX');
+      Module.folder.write('HALFADD.VTX', new Uint8Array(bytes));
+      Module.folder.remove('LATCH.VTX');
     }, Array.from(changed));
     let asked = [];
     const dismiss = (d) => { asked.push(d.message()); d.dismiss(); };
@@ -625,7 +625,7 @@ async function run() {
     await page.locator('#restore-examples').click();
     await page.waitForFunction(() => /Restored HALFADD/.test(document.getElementById('status').textContent), null, { timeout: WAIT_MS });
     check((await readFolderFile('HALFADD.VTX')).equals(example('HALFADD.VTX')), 'HALFADD.VTX was not restored');
-    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.waitForFunction(() => !Module.folder.busy(), null, { timeout: WAIT_MS, polling: 20 });
   });
 
   await step('Print: the job is offered as the printer file (41631 bytes of PCL) and as a picture', async () => {
@@ -696,7 +696,7 @@ async function run() {
     await waitRow('my_circuit.vtx');
     const bytes = await readFolderFile('my_circuit.vtx');
     check(bytes.toString('latin1') === EXPECTED_VTX, 'the added file holds ' + JSON.stringify(bytes.toString('latin1')));
-    check(!(await page.evaluate(() => Module.voltarix.exists('notes.txt'))), 'a file that is not a circuit was added');
+    check(!(await page.evaluate(() => Module.folder.exists('notes.txt'))), 'a file that is not a circuit was added');
     const said = await page.locator('#status').textContent();
     check(/notes\.txt \(not a \.VTX or \.csv file\)/.test(said), 'the page did not say why notes.txt was left out: ' + said);
   });
@@ -705,7 +705,7 @@ async function run() {
     page.once('dialog', (d) => d.accept());
     await page.locator('#prints li[data-name="PRINT001.PCL"] button', { hasText: 'Delete' }).click();
     await page.locator('#prints li[data-name="PRINT001.PCL"]').waitFor({ state: 'detached', timeout: WAIT_MS });
-    check(!(await page.evaluate(() => Module.voltarix.exists('PRINT001.PCL'))), 'PRINT001.PCL is still in the folder');
+    check(!(await page.evaluate(() => Module.folder.exists('PRINT001.PCL'))), 'PRINT001.PCL is still in the folder');
   });
 
   await step('Exit writes the backup, the page offers to start again, and it does', async () => {
@@ -718,7 +718,7 @@ async function run() {
     await waitRow('_BACKUP_.VTX');
     const backup = await readFolderFile('_BACKUP_.VTX');
     check(backup.toString('latin1') === EXPECTED_AFTER_LOAD, 'the backup holds ' + JSON.stringify(backup.toString('latin1')));
-    check(await page.evaluate(() => !Module.voltarix.storeBusy()), 'the folder was not stored when the end was shown');
+    check(await page.evaluate(() => !Module.folder.busy()), 'the folder was not stored when the end was shown');
     check(!downloadsSeen.includes('_BACKUP_.VTX') && !downloadsSeen.includes('my_circuit.vtx'),
       'downloaded without a save: ' + downloadsSeen.join(', '));
     await page.screenshot({ path: path.join(OUT, 'ended.png') });
@@ -730,8 +730,8 @@ async function run() {
 
   await step('a program that ends with a message shows it; deleting the cause from the folder fixes it', async () => {
     // The current directory's artwork comes first: a broken one ends the program at its start.
-    await page.evaluate(() => Module.voltarix.write('VOLTARIX.BMP', new Uint8Array([66, 77, 1, 2, 3])));
-    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.evaluate(() => Module.folder.write('VOLTARIX.BMP', new Uint8Array([66, 77, 1, 2, 3])));
+    await page.waitForFunction(() => !Module.folder.busy(), null, { timeout: WAIT_MS, polling: 20 });
     await page.reload();
     await page.locator('#restart').waitFor({ state: 'visible', timeout: WAIT_MS });
     const said = await page.locator('#console').textContent();
@@ -739,7 +739,7 @@ async function run() {
     page.once('dialog', (d) => d.accept());
     await page.locator('#file-rows tr[data-name="VOLTARIX.BMP"] button', { hasText: 'Delete' }).click();
     await page.locator('#file-rows tr[data-name="VOLTARIX.BMP"]').waitFor({ state: 'detached', timeout: WAIT_MS });
-    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.waitForFunction(() => !Module.folder.busy(), null, { timeout: WAIT_MS, polling: 20 });
     await page.locator('#restart').click();
     await started();
   });
@@ -813,7 +813,7 @@ async function run() {
       await page.locator('#table-note').textContent());
     await page.locator('#table-expected').selectOption('');
     await page.waitForFunction(() => !document.querySelector('#truth-table tr.differs'), null, { timeout: WAIT_MS });
-    await page.evaluate(() => Module.voltarix.remove('slip.csv'));
+    await page.evaluate(() => Module.folder.remove('slip.csv'));
     check(JSON.stringify(await programState()) === JSON.stringify(program), 'the program or its folder changed');
   });
 
@@ -891,7 +891,7 @@ async function run() {
   });
 
   await step('a malformed link says so, starts the program empty, and harms nothing in the folder', async () => {
-    const before = await page.evaluate(() => Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
+    const before = await page.evaluate(() => Module.folder.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
     const circuit = base64url(example('LATCH.VTX'));
     const cases = [
       ['a name with a full stop', '#name=../x&vtx=' + circuit],
@@ -910,7 +910,7 @@ async function run() {
         what + ': the page says ' + JSON.stringify(said));
       check(await page.evaluate(() => Module.voltarix.circuitName() === '' && window.location.hash === ''),
         what + ': the program did not start empty, or the link stayed');
-      const after = await page.evaluate(() => Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
+      const after = await page.evaluate(() => Module.folder.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
       check(after === before, what + ': the folder changed');
     }
   });
