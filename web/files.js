@@ -98,9 +98,49 @@
     const li = printList.querySelector('li[data-name="' + name + '"]');
     if (li) li.classList.add('new');
   });
+  // ---- How the folder is kept (storage.js keeps it) -------------------------------
+  // A write that failed: what failed, and what to do.
   window.addEventListener('voltarix:stored', function (e) {
-    if (e.detail) page.say('Could not keep the circuit folder in this browser: ' + e.detail);
+    const d = e.detail;
+    if (!d.error) return;
+    if (d.name === null) {
+      page.say('Your circuits are no longer kept in this browser: ' + d.error + '. They are still here while ' +
+        'this page is open: Download all (.zip) now to keep them.');
+    } else if (d.deleted) {
+      page.say(d.name + ' was not deleted from this browser\'s storage: ' + d.error + '. Delete it again later.');
+    } else {
+      page.say(d.name + ' is not kept in this browser: ' + d.error + '. Download it now to keep it ' +
+        '(Download beside it under Your circuits), or make room (delete files here, or free disk space) and save again.');
+    }
+    showKeeping();
   });
+  // Whether the browser keeps the folder for good, and the room left.
+  let room = null;
+  function bytesText(n) {
+    if (n >= 1e9) return (n / 1e9).toFixed(1) + ' GB';
+    if (n >= 1e6) return Math.round(n / 1e6) + ' MB';
+    return Math.round(n / 1e3) + ' KB';
+  }
+  function showKeeping() {
+    const note = $('storage-note');
+    let text;
+    if (!Module.folder || !Module.folder.persistent) {
+      text = 'This browser does not keep files for this page: download your circuits before you leave.';
+    } else if (!room) {
+      text = '';
+    } else {
+      text = room.persisted ? 'The browser keeps them for good (it will not clear them to make room).'
+        : 'The browser may clear them when it runs short of room: download what you want to keep.';
+      if (typeof room.free === 'number') text += ' Room left: about ' + bytesText(room.free) + '.';
+    }
+    note.textContent = text;
+    note.hidden = !text;
+  }
+  window.addEventListener('voltarix:room', function (e) {
+    room = e.detail;
+    showKeeping();
+  });
+  window.addEventListener('voltarix:ready', showKeeping);
 
   // ---- Adding files from the computer -----------------------------------------
   // A name for the folder: a circuit the program's dialogs can list and

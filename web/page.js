@@ -127,7 +127,7 @@
       try {
         window.sessionStorage.setItem('voltarix.reopen', v.circuitName());
       } catch (e) { /* starts empty */ }
-      Module.folder.store().then(function () { window.location.reload(); });
+      Module.folder.keepChanged().then(function () { window.location.reload(); });
     } else {
       $('palette-note').textContent = 'Used from the next start of Voltarix (save your circuit, then reload the page).';
     }
@@ -182,9 +182,10 @@
   });
   $('restart').addEventListener('click', function () { window.location.reload(); });
 
-  // Closing the page with changes not saved: the browser asks first.
+  // Closing the page with changes not saved, or not stored yet: the browser
+  // asks first.
   window.addEventListener('beforeunload', function (e) {
-    if (Module.voltarix && Module.voltarix.modified()) {
+    if ((Module.voltarix && Module.voltarix.modified()) || (Module.folder && Module.folder.busy())) {
       e.preventDefault();
       e.returnValue = '';
     }

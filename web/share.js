@@ -174,9 +174,12 @@
     return other.name;
   }
 
-  function cannotOpen(error) {
-    page.notice('This link does not hold a circuit Voltarix can open (' + error +
-      '). Voltarix starts with no circuit; your circuits are as they were.');
+  function cannotOpen(error, then) {
+    page.notice('This link does not hold a circuit Voltarix can open (' + error + '). ' + then);
+  }
+  // Once read, a link leaves the address: a reload does not open it again.
+  function forgetLink() {
+    window.history.replaceState(null, '', window.location.pathname + window.location.search);
   }
 
   // The link the page was opened with, read before the program is loaded.
@@ -184,8 +187,7 @@
   function readAtStart() {
     if (!window.location.hash) return Promise.resolve(null);
     return readShareLink(window.location.hash).then(function (link) {
-      // Once opened, a reload does not open it again.
-      if (link) window.history.replaceState(null, '', window.location.pathname + window.location.search);
+      if (link) forgetLink();
       atStart = link;
       return link;
     });
@@ -195,11 +197,36 @@
   function placeAtStart() {
     if (!atStart) return null;
     if (atStart.error) {
-      cannotOpen(atStart.error);
+      cannotOpen(atStart.error, 'Voltarix starts with no circuit; your circuits are as they were.');
       return '';
     }
     return placeShared(atStart);
   }
+
+  // A link pasted into the page while it shows Voltarix opens as a fresh
+  // one does, after the program's usual question about unsaved changes
+  // (it takes the link between two passes of its main loop); answered with
+  // Esc, nothing changes. When the program is not running, the page starts
+  // again on the link.
+  window.addEventListener('hashchange', function () {
+    const hash = window.location.hash;
+    readShareLink(hash).then(function (link) {
+      if (!link || window.location.hash !== hash) return;  // not a link, or another one came meanwhile
+      const v = page.program();
+      if (!v) {
+        window.location.reload();
+        return;
+      }
+      forgetLink();
+      if (link.error) {
+        cannotOpen(link.error, 'Your circuit and your circuits are as they were.');
+        return;
+      }
+      page.notice('');
+      v.fileToOpen = function (wanted) { return wanted ? placeShared(link) : ''; };
+      $('screen').focus();
+    });
+  });
 
   page.share = { readAtStart: readAtStart, placeAtStart: placeAtStart };
 })();

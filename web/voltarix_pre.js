@@ -9,6 +9,9 @@
 //   voltarix:console  detail: {text}
 //   voltarix:frame    detail: {at} (the first picture is shown, ms after navigation)
 //   voltarix:circuit  detail: {name, modified} (the circuit's name or changed mark)
+//   voltarix:print    detail: {name} (the program wrote a new print job)
+//   voltarix:saved    detail: {name} (the program saved a circuit file, not the
+//                     backup, and it is stored)
 //   voltarix:ended    detail: {status, console}
 // (storage.js announces the folder's own.) With ?trace in the page's
 // address, every input the program takes, every picture shown and every
@@ -18,6 +21,9 @@
 (function () {
   'use strict';
   const params = new URLSearchParams(window.location.search);
+  const PRINT_NAME = /^PRINT\d{3}\.(PCL|PRN)$/i;
+  const CIRCUIT_NAME = /\.vtx$/i;
+  const BACKUP_NAME = /^_BACKUP_\.VTX$/i;
 
   const v = {
     tracing: params.has('trace'),
@@ -160,12 +166,22 @@
   };
 
   // ---- The folder ------------------------------------------------------------
-  // Called by the program every 12 retraces or so (storage.js keeps the
-  // folder), and by the folder after the page changed it.
+  // Called by the program every 12 retraces or so: the folder stores what
+  // changed (storage.js), a new print job is offered, a stored save told.
   v.lookAtFolder = function () {
     v.lookAtProgram();
-    Module.folder.look();
+    const news = Module.folder.look();
+    for (const name of news.written) if (PRINT_NAME.test(name)) announce('print', { name: name });
+    for (const name of news.saved) {
+      if (CIRCUIT_NAME.test(name) && !BACKUP_NAME.test(name)) announce('saved', { name: name });
+    }
   };
+
+  // A circuit to open that the page was handed while the program runs (a
+  // share link pasted into it): a function the program calls between two
+  // passes of its main loop, after asking about unsaved changes, with
+  // whether to go on; it gives the name to load ('' for none).
+  v.fileToOpen = null;
 
   // The circuit's name and whether it has changes not saved, for the page's
   // title: announced when either changes.
@@ -288,7 +304,7 @@
     v.running = false;
     v.ended = true;
     v.lookAtFolder();
-    return Module.folder.store().then(function () {
+    return Module.folder.keepChanged().then(function () {
       announce('ended', { status: status, console: v.consoleText });
     });
   };

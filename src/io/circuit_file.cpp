@@ -329,6 +329,9 @@ bool SaveCircuit(const char* name, const char* previousName) {
   bool ok = WriteAll(fd, CircuitFileText());
   ok = (fsync(fd) == 0 || errno == EINVAL) && ok;
   ok = (close(fd) == 0) && ok;
+  // A machine that keeps its files elsewhere too (the browser) keeps the
+  // new contents before they replace the old file.
+  ok = ok && KeepBeforeReplacing(path, temp);
   if (ok && previousName != nullptr && lstat(path, &old) == 0) {
     // The file about to be replaced is kept under `previousName`; without
     // it (say the name is a folder) the save goes on as it would anyway.

@@ -150,6 +150,14 @@ void DiscardKeys() {
 
 void ShowTitle(std::string_view text) { CurrentPlatform().ShowTitle(text); }
 
+bool KeepBeforeReplacing(const std::string& path, const std::string& written) {
+  return CurrentPlatform().KeepBeforeReplacing(path, written);
+}
+
+bool FileToOpenWaiting() { return CurrentPlatform().FileToOpenWaiting(); }
+
+std::string TakeFileToOpen(bool wanted) { return CurrentPlatform().TakeFileToOpen(wanted); }
+
 void WaitRetraces(int n) {
   for (int i = 0; i < n; ++i) {
     CurrentPlatform().WaitRetrace();

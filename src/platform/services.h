@@ -4,6 +4,7 @@
 // itself is reached only through the Platform installed with UsePlatform.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/key_table.h"
@@ -58,6 +59,12 @@ void Beep();
 void SetDisplayMode(int mode);
 // The text the platform shows around the picture (the window title).
 void ShowTitle(std::string_view text);
+// A save's contents, complete in `written`, are about to replace `path`:
+// true when the machine has kept them (Platform::KeepBeforeReplacing).
+bool KeepBeforeReplacing(const std::string& path, const std::string& written);
+// A file to open, asked for from outside the program (Platform::FileToOpenWaiting).
+bool FileToOpenWaiting();
+std::string TakeFileToOpen(bool wanted);
 [[noreturn]] void FatalMessage(std::string_view text);
 // Ends the program: status 3 with the I/O error line when the backup failed.
 [[noreturn]] void EndProgram();

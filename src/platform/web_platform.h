@@ -48,6 +48,12 @@ class WebPlatform : public CorePlatform {
   void ConsoleWrite(std::string_view text) override;
   // The page's title (document.title, or the page's own Module.voltarix.title).
   void ShowTitle(std::string_view text) override;
+  // The save is stored in IndexedDB under `path` before it replaces the
+  // file; the program waits (sleeping) until that transaction completed.
+  bool KeepBeforeReplacing(std::string_view path, std::string_view written) override;
+  // A share link pasted into the open page (the page's share.js).
+  bool FileToOpenWaiting() override;
+  std::string TakeFileToOpen(bool wanted) override;
 
   // Time the program spent working (not sleeping), of it the time spent
   // showing frames, and how often it slept until a retrace or a tone's end,
