@@ -103,9 +103,9 @@
   window.addEventListener('voltarix:stored', function (e) {
     const d = e.detail;
     if (!d.error) return;
-    if (d.name === null) {
-      page.say('Your circuits are no longer kept in this browser: ' + d.error + '. They are still here while ' +
-        'this page is open: Download all (.zip) now to keep them.');
+    if (d.name === null || d.name.startsWith('.')) {
+      page.say('Your circuits are not kept in this browser: ' + d.error + '. They are here while this page ' +
+        'is open: Download all (.zip) to keep them.');
     } else if (d.deleted) {
       page.say(d.name + ' was not deleted from this browser\'s storage: ' + d.error + '. Delete it again later.');
     } else {

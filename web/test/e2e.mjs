@@ -26,6 +26,7 @@ import zlib from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { serve } from './serve.mjs';
+import { storageSteps } from './storage_steps.mjs';
 
 if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
   console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
@@ -79,9 +80,18 @@ async function newBrowser(options, extraArgs = []) {
   });
   browsers.push({ context: ctx, profile });
   const p = ctx.pages()[0] || (await ctx.newPage());
+  watch(p);
+  return { context: ctx, page: p };
+}
+// What a page reports going wrong is a failure of the run.
+function watch(p) {
   p.on('pageerror', (e) => errors.push(e.message));
   p.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
-  return { context: ctx, page: p };
+}
+// The helpers below act on `page`; with two tabs, this makes one of them current.
+async function useTab(p) {
+  page = p;
+  pointer = { x: -1, y: -1 };
 }
 
 class Failure extends Error {}
@@ -378,6 +388,12 @@ function reportFigures() {
 
 // ---- The steps ---------------------------------------------------------------
 async function run() {
+  if (process.env.I24_ONLY) {  // TEMPORARY
+    server2 = await serve(process.env.VOLTARIX_WEB_DIR);
+    await storageSteps({ step, check, newBrowser, watch, useTab, started, key, type, move, click, waitTitle, waitTrace,
+      traceLength, base: server2.url, example, base64url, WAIT_MS });
+    return;
+  }
   ({ context, page } = await newBrowser({ viewport: { width: 1312, height: 1100 }, deviceScaleFactor: 1 }));
   page.on('download', (d) => downloadsSeen.push(d.suggestedFilename()));
 
@@ -1024,6 +1040,10 @@ async function run() {
     const boxedHref = await page.frameLocator('#boxed').locator('#open-full').getAttribute('href');
     check(boxedHref.startsWith(BASE2 + '?palette=safe#name='), 'the boxed frame\'s link to the full page is ' + boxedHref);
   });
+
+  // ---- Two tabs of one browser and the folder they share (storage_steps.mjs) ---------
+  await storageSteps({ step, check, newBrowser, watch, useTab, started, key, type, move, click, waitTitle, waitTrace,
+    traceLength, base: BASE2, example, base64url, WAIT_MS });
 
   // ---- A phone ---------------------------------------------------------------------
   ({ context, page } = await newBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
