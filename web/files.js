@@ -100,9 +100,15 @@
   });
   // ---- How the folder is kept (storage.js keeps it) -------------------------------
   // A write that failed: what failed, and what to do.
+  let failing = false;
   window.addEventListener('voltarix:stored', function (e) {
     const d = e.detail;
-    if (!d.error) return;
+    if (!d.error) {
+      if (failing && !d.deleted) page.say(d.name + ' is kept in this browser: storing works again.');
+      failing = false;
+      return;
+    }
+    failing = true;
     if (d.name === null || d.name.startsWith('.')) {
       page.say('Your circuits are not kept in this browser: ' + d.error + '. They are here while this page ' +
         'is open: Download all (.zip) to keep them.');

@@ -382,7 +382,7 @@
   function place(name, record) {
     const at = path(name);
     try { FS.unlink(at); } catch (e) { /* a new file */ }
-    FS.writeFile(at, record.contents);
+    FS.writeFile(at, new Uint8Array(record.contents || []));
     const time = new Date(record.timestamp).getTime();
     FS.utime(at, time, time);
     const st = stateOf(at);
@@ -482,21 +482,30 @@
       request.onblocked = function () { reject(new Error('another page holds an older storage open')); };
     });
   }
+  function lost() {
+    db = null;
+    folder.persistent = false;
+    folder.lastStoreError = failureText(null);
+    announce('stored', { name: null, deleted: false, error: folder.lastStoreError });
+  }
   function load() {
     return open().then(function (opened) {
       db = opened;
-      // The browser closes it when the user clears the site's data.
-      db.onclose = function () {
-        db = null;
-        folder.persistent = false;
-        folder.lastStoreError = failureText(null);
-        announce('stored', { name: null, deleted: false, error: folder.lastStoreError });
+      // The browser closes it when the user clears the site's data; a
+      // newer page that needs another version of it asks for it to be closed.
+      db.onclose = lost;
+      db.onversionchange = function () {
+        db.close();
+        lost();
       };
-      db.onversionchange = function () { db.close(); };
       folder.persistent = true;
       return readAll();
     }).then(function (records) {
-      records.forEach(function (record, name) { place(name, record); });
+      records.forEach(function (record, name) {
+        try {
+          place(name, record);
+        } catch (e) { /* a record this page cannot read stays in storage, untouched */ }
+      });
       listen();
       measureRoom();
     }, function (err) {

@@ -4,6 +4,7 @@
 //
 //   VOLTARIX_WEB_DIR=build-web/web node e2e.mjs   (serves it on a free port itself)
 //   VOLTARIX_WEB_URL=http://127.0.0.1:PORT/ node e2e.mjs   (a page served elsewhere)
+//   VOLTARIX_WEB_STEPS=tabs ...   (only the two-tab steps of storage_steps.mjs)
 //
 // The steps follow a user: the key table; Shift and a drag that leaves the
 // picture; a gate placed with a key and wired from a button with the mouse
@@ -387,11 +388,15 @@ function reportFigures() {
 }
 
 // ---- The steps ---------------------------------------------------------------
+function tabSteps(base) {
+  return storageSteps({ step, check, newBrowser, watch, useTab, started, key, type, move, click, waitTitle, waitTrace,
+    traceLength, base, example, base64url, WAIT_MS });
+}
+
 async function run() {
-  if (process.env.I24_ONLY) {  // TEMPORARY
+  if (process.env.VOLTARIX_WEB_STEPS === 'tabs') {
     server2 = await serve(process.env.VOLTARIX_WEB_DIR);
-    await storageSteps({ step, check, newBrowser, watch, useTab, started, key, type, move, click, waitTitle, waitTrace,
-      traceLength, base: server2.url, example, base64url, WAIT_MS });
+    await tabSteps(server2.url);
     return;
   }
   ({ context, page } = await newBrowser({ viewport: { width: 1312, height: 1100 }, deviceScaleFactor: 1 }));
@@ -1042,8 +1047,7 @@ async function run() {
   });
 
   // ---- Two tabs of one browser and the folder they share (storage_steps.mjs) ---------
-  await storageSteps({ step, check, newBrowser, watch, useTab, started, key, type, move, click, waitTitle, waitTrace,
-    traceLength, base: BASE2, example, base64url, WAIT_MS });
+  await tabSteps(BASE2);
 
   // ---- A phone ---------------------------------------------------------------------
   ({ context, page } = await newBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
