@@ -64,20 +64,16 @@ export async function storageSteps(t) {
       await useTab(p);
       await started();
     }
-    await useTab(a);
-    await move(200, 200);
-    await key('a', 97);
-    await key('s', 115);
-    await type('TABA');
-    await key('Enter', 13);
-    await waitTitle('TABA.VTX' + TITLE);
-    await useTab(b);
-    await move(300, 300);
-    await key('o', 111);
-    await key('s', 115);
-    await type('TABB');
-    await key('Enter', 13);
-    await waitTitle('TABB.VTX' + TITLE);
+    // In each tab a part placed with a key, then Save As.
+    for (const [p, x, part, name] of [[a, 200, 'a', 'TABA'], [b, 300, 'o', 'TABB']]) {
+      await useTab(p);
+      await move(x, x);
+      await key(part, part.charCodeAt(0));
+      await key('s', 115);
+      await type(name);
+      await key('Enter', 13);
+      await waitTitle(name + '.VTX' + TITLE);
+    }
     check((await storedBytes(a, 'TABA.VTX') || Buffer.alloc(0)).equals(await circuitBytes(a)), 'TABA.VTX is not stored as tab A saved it');
     check((await storedBytes(b, 'TABB.VTX') || Buffer.alloc(0)).equals(await circuitBytes(b)), 'TABB.VTX is not stored as tab B saved it');
     check((await storedBytes(a, 'HALFADD.VTX')).equals(example('HALFADD.VTX')), 'an example changed in storage');
