@@ -100,6 +100,7 @@
   });
   // ---- How the folder is kept (storage.js keeps it) -------------------------------
   // A write that failed: what failed, and what to do.
+  // A write that failed: what failed, what to do, and the file to download.
   let failing = false;
   window.addEventListener('voltarix:stored', function (e) {
     const d = e.detail;
@@ -111,12 +112,16 @@
     failing = true;
     if (d.name === null || d.name.startsWith('.')) {
       page.say('Your circuits are not kept in this browser: ' + d.error + '. They are here while this page ' +
-        'is open: Download all (.zip) to keep them.');
+        'is open: Download all (.zip) to keep them.', true);
     } else if (d.deleted) {
-      page.say(d.name + ' was not deleted from this browser\'s storage: ' + d.error + '. Delete it again later.');
+      page.say(d.name + ' was not deleted from this browser\'s storage: ' + d.error + '. Delete it again later.', true);
     } else {
-      page.say(d.name + ' is not kept in this browser: ' + d.error + '. Download it now to keep it ' +
-        '(Download beside it under Your circuits), or make room (delete files here, or free disk space) and save again.');
+      page.say(d.name + ' is not kept in this browser: ' + d.error + '. Download it now to keep it' +
+        (Module.folder.persistent ? ', or make room (delete files here, or free disk space) and save again. ' : '. '), true);
+      const bytes = d.bytes;
+      $('status').append(button('Download ' + d.name, 'Download ' + d.name + ' as it was to be saved', function () {
+        page.download(new Blob([bytes], { type: 'application/octet-stream' }), d.name);
+      }));
     }
     showKeeping();
   });

@@ -64,9 +64,9 @@
   canvas.addEventListener('keydown', unlock, { once: true });
   canvas.addEventListener('pointerdown', unlock, { once: true });
   canvas.addEventListener('focus', function () {
-    if (page.program()) page.say('Voltarix has the keyboard. Tab leaves the picture.');
+    if (page.program()) page.hint('Voltarix has the keyboard. Tab leaves the picture.');
   });
   canvas.addEventListener('blur', function () {
-    if (page.program()) page.say('Click the picture (or Tab to it) to give Voltarix the keyboard.');
+    if (page.program()) page.hint('Click the picture (or Tab to it) to give Voltarix the keyboard.');
   });
 })();

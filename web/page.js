@@ -48,8 +48,16 @@
     return Module.voltarix && Module.voltarix.running ? Module.voltarix : null;
   };
 
-  page.say = function (text) {
+  // The status line below the picture. A message that must stay until the
+  // user has read it (a failure, with what to do) is replaced only by
+  // another message, not by a hint (page.hint: where the keyboard is).
+  let lasting = false;
+  page.say = function (text, mustStay) {
     $('status').textContent = text;
+    lasting = !!mustStay;
+  };
+  page.hint = function (text) {
+    if (!lasting) page.say(text);
   };
   // What stays on the page beside the status: a share link that could not
   // be opened, working offline.
@@ -175,7 +183,8 @@
     $('ended').hidden = false;
     const status = e.detail.status;
     if (status < 0) page.say('Voltarix stopped because of an error. Your circuits are as they were last saved.');
-    else if (status === 3) page.say('Voltarix has ended, but it could not write its backup, _BACKUP_.VTX.');
+    else if (status === 3 && !Module.folder.persistent) page.say('Voltarix has ended. This browser keeps no files for this page, so there is no backup.');
+    else if (status === 3) page.say('Voltarix has ended, but it could not keep its backup, _BACKUP_.VTX, in this browser.');
     else if (text) page.say('Voltarix has ended with this message:');
     else page.say('Voltarix has ended. Its backup, _BACKUP_.VTX, is in your circuits.');
     $('restart').focus();

@@ -28,14 +28,16 @@
 //   write of the page tries again. Background stores (print jobs, the
 //   backup's old copy) pause after a failure until a save gets through.
 // - Where IndexedDB cannot be opened (a sandboxed frame, some private
-//   windows) the folder works in memory only (persistent false).
+//   windows) the folder works in memory only (persistent false), and a save
+//   of the program fails as a full store does: nothing would keep it.
 //
 // (No destructuring here: the build's JavaScript minifier mangles it.)
 //
 // It announces, as DOM events on window:
 //   voltarix:files    detail: [{name, size, mtime}] (the folder changed)
-//   voltarix:stored   detail: {name, deleted, error} (a transaction of this tab
-//                     ended; error: what failed, in words, or null)
+//   voltarix:stored   detail: {name, deleted, error, bytes} (a write of this tab
+//                     ended; error: what failed, in words, or null; bytes: what a
+//                     failed write was to store)
 //   voltarix:room     detail: {persisted, free} (whether the browser keeps the
 //                     folder for good, and the bytes left; null where unknown)
 /* global Module, FS, PATH, addRunDependency, removeRunDependency */
@@ -211,15 +213,17 @@
       stamp: TAB + ':' + (++writes),
     };
     return settle(name, transact('readwrite', function (store) { return store.put(record, path(name)); }),
-      function () { known.set(name, Object.assign({ stamp: record.stamp }, st)); }, false);
+      function () { known.set(name, Object.assign({ stamp: record.stamp }, st)); }, record.contents);
   }
   function erase(name) {
     return settle(name, transact('readwrite', function (store) { return store.delete(path(name)); }),
-      function () { known.delete(name); }, true);
+      function () { known.delete(name); }, null);
   }
   // Records a write's outcome and tells the page and the other tabs; the
-  // promise gives the failure in words, or null.
-  function settle(name, writing, stored, deleted) {
+  // promise gives the failure in words, or null. `bytes`: what was to be
+  // stored (null: a deletion), handed to the page when it failed.
+  function settle(name, writing, stored, bytes) {
+    const deleted = bytes === null;
     const done = writing.then(function () {
       stored();
       folder.storesDone++;
@@ -232,7 +236,7 @@
       const text = failureText(err);
       folder.lastStoreError = text;
       pausedBy = text;
-      announce('stored', { name: name, deleted: deleted, error: text });
+      announce('stored', { name: name, deleted: deleted, error: text, bytes: bytes });
       return text;
     }).then(function (error) {
       if (inFlight.get(name) === done) inFlight.delete(name);
@@ -291,8 +295,10 @@
     const name = nameInFolder(target);
     if (name === null) return Promise.resolve(true);
     if (!folder.persistent) {
-      saved.push(name);
-      return Promise.resolve(true);
+      // Nothing is kept here: the save fails, and the page offers its bytes.
+      folder.lastStoreError = failureText(null);
+      announce('stored', { name: name, deleted: false, error: folder.lastStoreError, bytes: FS.readFile(fullPath(written)) });
+      return Promise.resolve(false);
     }
     const temporary = nameInFolder(written);
     saving.add(temporary);

@@ -1044,6 +1044,18 @@ async function run() {
     await page.frameLocator('#boxed').locator('#open-full').hover();
     const boxedHref = await page.frameLocator('#boxed').locator('#open-full').getAttribute('href');
     check(boxedHref.startsWith(BASE2 + '?palette=safe#name='), 'the boxed frame\'s link to the full page is ' + boxedHref);
+    // Without storage a save cannot be kept: it fails as on a full disk (a
+    // beep, the circuit still marked changed, no file), not as if saved.
+    await page.frameLocator('#boxed').locator('#screen').click();
+    await page.keyboard.press('a');
+    await boxed.waitForFunction(() => Module.voltarix.modified(), null, { timeout: WAIT_MS });
+    await page.keyboard.press('s');
+    await boxed.waitForFunction(() => Module.voltarix.traceLines.includes('key 115'), null, { timeout: WAIT_MS });
+    await page.keyboard.type('LOST');
+    await page.keyboard.press('Enter');
+    await boxed.waitForFunction(() => Module.voltarix.traceLines.includes('beep'), null, { timeout: WAIT_MS });
+    check(await boxed.evaluate(() => Module.voltarix.modified() && !Module.folder.exists('LOST.VTX')),
+      'a save in the frame without storage counted as done');
   });
 
   // ---- Two tabs of one browser and the folder they share (storage_steps.mjs) ---------

@@ -20,6 +20,8 @@
 // It runs inside e2e.mjs (storageSteps), with that file's helpers, which act
 // on the tab made current with useTab.
 
+import fs from 'node:fs';
+
 const TITLE = ' - Voltarix';
 
 export async function storageSteps(t) {
@@ -172,8 +174,14 @@ export async function storageSteps(t) {
       await c.waitForFunction(() => /^HALFADD\.VTX is not kept/.test(document.getElementById('status').textContent),
         null, { timeout: WAIT_MS });
       const said = await c.locator('#status').textContent();
-      check(/^HALFADD\.VTX is not kept in this browser: the browser's storage for this page is full\. Download it now/.test(said),
-        'the status line says ' + JSON.stringify(said));
+      check(/^HALFADD\.VTX is not kept in this browser: the browser's storage for this page is full\. Download it now/.test(said) &&
+        /make room/.test(said), 'the status line says ' + JSON.stringify(said));
+      // The status line offers the circuit as it was to be saved.
+      const [copy] = await Promise.all([c.waitForEvent('download', { timeout: WAIT_MS }),
+        c.locator('#status button', { hasText: 'Download HALFADD.VTX' }).click()]);
+      const copied = fs.readFileSync(await copy.path());
+      check(copy.suggestedFilename() === 'HALFADD.VTX' && copied.equals(await circuitBytes(c)),
+        'the download offered is ' + copy.suggestedFilename() + ', ' + copied.length + ' bytes');
       check(await title(c) === 'HALFADD.VTX*' + TITLE, 'the title after the failed save is ' + await title(c));
       check(await c.evaluate(() => Module.voltarix.modified()), 'the circuit is not marked changed after the failed save');
       check(await storedBytes(c, 'HALFADD.VTX') === null, 'HALFADD.VTX is in storage');
