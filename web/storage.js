@@ -27,6 +27,9 @@
 //   with what failed; the file stays "changed here", and the next save or
 //   write of the page tries again. Background stores (print jobs, the
 //   backup's old copy) pause after a failure until a save gets through.
+// - The program's first save asks the browser to keep the folder for good
+//   (navigator.storage.persist(), so it is not cleared to make room);
+//   whether it does, and the room left, are announced (voltarix:room).
 // - Where IndexedDB cannot be opened (a sandboxed frame, some private
 //   windows) the folder works in memory only (persistent false), and a save
 //   of the program fails as a full store does: nothing would keep it.
