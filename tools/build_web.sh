@@ -47,7 +47,7 @@ if [ ! -f "$build/build.ninja" ]; then
   rm -f "$build.configure.log"
 fi
 ninja -C "$build" -j2
-echo "built: $build/web ($(du -cb "$build"/web/voltarix.{wasm,js,data} "$build"/web/*.html "$build"/web/*.css "$build"/web/page.js | tail -n1 | cut -f1) bytes)"
+echo "built: $build/web ($(du -cb "$build"/web/voltarix.{wasm,js,data} "$build"/web/*.html "$build"/web/*.css "$build"/web/{page,layout,files,share,analysis}.js | tail -n1 | cut -f1) bytes)"
 
 if [ $serve -eq 1 ]; then
   echo "serving on http://127.0.0.1:$port/ (Ctrl+C stops)"

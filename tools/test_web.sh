@@ -6,9 +6,9 @@
 #
 #   tools/test_web.sh [BUILD_DIR]      (default: build-web)
 #
-# It also builds voltarix-headless and the benchmark natively (in build/, or
-# VOLTARIX_NATIVE_BUILD): the page's pictures are checked against the one and
-# its speed reported beside the other.
+# It also builds voltarix-headless, vtxtool and the benchmark natively (in
+# build/, or VOLTARIX_NATIVE_BUILD): the page's pictures and analyses are
+# checked against the first two and its speed reported beside the third.
 # Output of a failed run (screenshot, trace, downloads): web/test/output/.
 set -euo pipefail
 
@@ -39,14 +39,15 @@ fi
 "$root/tools/build_web.sh" "$build"
 
 # The native programs the test measures the page against: voltarix-headless
-# (the picture a share link must give) and the benchmark (a main-loop pass).
+# (the picture a share link must give, with the artwork beside it), vtxtool
+# (the truth table and trace) and the benchmark (a main-loop pass).
 native=${VOLTARIX_NATIVE_BUILD:-$root/build}
 if [ ! -f "$native/build.ninja" ]; then
   launcher=()
   command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   cmake -S "$root" -B "$native" -G Ninja "${launcher[@]}" >/dev/null
 fi
-ninja -C "$native" -j2 voltarix-headless voltarix_bench >/dev/null
+ninja -C "$native" -j2 voltarix-headless voltarix_bench vtxtool artwork_copy >/dev/null
 export VOLTARIX_NATIVE_BUILD=$native
 # The native program the test runs keeps a recovery journal: a fresh one of
 # its own, never the user's.

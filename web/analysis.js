@@ -11,9 +11,7 @@
   const DIAGRAM_SCALE = 2;  // as vtxtool trace --png draws it
   const TICKS_MAX = 10000;
 
-  function program() {
-    return Module.voltarix && Module.voltarix.running ? Module.voltarix : null;
-  }
+  const program = window.voltarixPage.program;
   // The circuit's name for the files offered, without its extension.
   function stem(v) {
     return (v.circuitName() || 'circuit').replace(/\.[^.]*$/, '');
@@ -56,7 +54,7 @@
     let expected = null;
     if (expectedChoice.value) {
       try {
-        expected = { name: expectedChoice.value, text: new TextDecoder().decode(v.read(expectedChoice.value)) };
+        expected = { name: expectedChoice.value, text: new TextDecoder().decode(Module.folder.read(expectedChoice.value)) };
       } catch (e) {
         expected = null;
       }

@@ -1,38 +1,37 @@
-// Runs inside voltarix.js, before the program (emcc --pre-js): the circuit
-// folder kept in IndexedDB, the picture, the sound, and Module.voltarix, the
-// program's side of the page. The page (page.js) hears about changes through
-// DOM events on window, all named "voltarix:...":
+// Runs inside voltarix.js, before the program (emcc --pre-js, after
+// storage.js): the program's side of the page, Module.voltarix. It owns the
+// picture (the program's frames onto the page's canvas), the pointer, the
+// beep, the calls into the program (its circuit, name and changed mark, print
+// jobs, keys, the analyses), and the program's start and end. The page hears
+// about the program through DOM events on window:
 //   voltarix:ready    the folder is loaded and the program starts
-//   voltarix:files    detail: [{name, size, mtime}] (the folder changed)
-//   voltarix:stored   the folder was written to IndexedDB (detail: error or null)
-//   voltarix:print    detail: {name} (the program wrote a new print job)
 //   voltarix:display  detail: {mode} (18 the screen is on, 3 the program is ending)
 //   voltarix:console  detail: {text}
 //   voltarix:frame    detail: {at} (the first picture is shown, ms after navigation)
-//   voltarix:saved    detail: {name} (the program wrote a circuit file, not the backup)
 //   voltarix:circuit  detail: {name, modified} (the circuit's name or changed mark)
+//   voltarix:print    detail: {name} (the program wrote a new print job)
+//   voltarix:saved    detail: {name} (the program saved a circuit file, not the
+//                     backup, and it is stored)
 //   voltarix:ended    detail: {status, console}
-// With ?trace in the page's address, every input the program takes, every
-// picture shown and every retrace is recorded for the end-to-end test.
+// (storage.js announces the folder's own.) With ?trace in the page's
+// address, every input the program takes, every picture shown and every
+// retrace is recorded for the end-to-end test.
 
-/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, lengthBytesUTF8, stringToUTF8, UTF8ToString,
-   HEAP32, HEAPU8 */
+/* global Module, lengthBytesUTF8, stringToUTF8, UTF8ToString, HEAP32, HEAPU8 */
 (function () {
   'use strict';
-  const FOLDER = '/circuits';
-  const PRINT_NAME = /^PRINT\d{3}\.(PCL|PRN)$/i;
   const params = new URLSearchParams(window.location.search);
+  const PRINT_NAME = /^PRINT\d{3}\.(PCL|PRN)$/i;
+  const CIRCUIT_NAME = /\.vtx$/i;
+  const BACKUP_NAME = /^_BACKUP_\.VTX$/i;
 
   const v = {
-    folder: FOLDER,
     tracing: params.has('trace'),
     traceLines: [],
     retraces: 0,
     beeps: 0,
     running: false,
     ended: false,
-    persistent: true,       // false when IndexedDB cannot be used
-    lastStoreError: null,
     consoleText: '',
   };
   Module.voltarix = v;
@@ -166,95 +165,23 @@
     tone.stop(t + seconds);
   };
 
-  // ---- The circuit folder -------------------------------------------------
-  let storing = Promise.resolve();
-  let storeQueued = false;
-  let storesRunning = 0;
-  v.storesDone = 0;
-  // Something asked to be stored is not in IndexedDB yet.
-  v.storeBusy = function () { return storeQueued || storesRunning > 0; };
-  // Writes the folder to IndexedDB. Requests made while one is waiting join
-  // it (it takes the folder as it is when it starts); the promise settles
-  // once everything asked for so far is stored.
-  v.store = function () {
-    if (!v.persistent) return Promise.resolve();
-    if (storeQueued) return storing;
-    storeQueued = true;
-    storing = storing.then(function () {
-      return new Promise(function (resolve) {
-        storeQueued = false;
-        storesRunning++;
-        FS.syncfs(false, function (err) {
-          storesRunning--;
-          v.storesDone++;
-          v.lastStoreError = err ? String(err) : null;
-          announce('stored', v.lastStoreError);
-          resolve();
-        });
-      });
-    });
-    return storing;
-  };
-
-  function path(name) {
-    return FOLDER + '/' + name;
-  }
-
-  // The folder's visible files (hidden ones are a save in progress).
-  v.list = function () {
-    const out = [];
-    let names = [];
-    try {
-      names = FS.readdir(FOLDER);
-    } catch (e) {
-      return out;
-    }
-    for (const name of names) {
-      if (name.startsWith('.')) continue;
-      try {
-        const st = FS.stat(path(name));
-        if (!FS.isFile(st.mode)) continue;
-        out.push({ name: name, size: st.size, mtime: new Date(st.mtime).getTime() });
-      } catch (e) { /* gone meanwhile */ }
-    }
-    out.sort(function (a, b) {
-      return a.name.localeCompare(b.name, undefined, { sensitivity: 'base' }) || (a.name < b.name ? -1 : 1);
-    });
-    return out;
-  };
-
-  let lastSignature = null;
-  let knownPrints = null;  // print jobs already there, not offered again
-  let knownFiles = null;   // name -> "size:mtime" at the last look
-  let pageWriting = false; // the page itself changes the folder
-  const CIRCUIT_NAME = /\.vtx$/i;
-  const BACKUP_NAME = /^_BACKUP_\.VTX$/i;
-  // Called by the program every 12 retraces or so and by the page after it
-  // changed the folder: a change is stored and shown, a new print job
-  // offered, a circuit the program saved announced.
+  // ---- The folder ------------------------------------------------------------
+  // Called by the program every 12 retraces or so: the folder stores what
+  // changed (storage.js), a new print job is offered, a stored save told.
   v.lookAtFolder = function () {
     v.lookAtProgram();
-    const files = v.list();
-    const signature = files.map(function (f) { return f.name + ':' + f.size + ':' + f.mtime; }).join('/');
-    if (signature === lastSignature) return;
-    const first = lastSignature === null;
-    lastSignature = signature;
-    if (!first) v.store();
-    const prints = files.filter(function (f) { return PRINT_NAME.test(f.name); });
-    if (knownPrints) {
-      for (const f of prints) if (!knownPrints.has(f.name)) announce('print', { name: f.name });
+    const news = Module.folder.look();
+    for (const name of news.written) if (PRINT_NAME.test(name)) announce('print', { name: name });
+    for (const name of news.saved) {
+      if (CIRCUIT_NAME.test(name) && !BACKUP_NAME.test(name)) announce('saved', { name: name });
     }
-    knownPrints = new Set(prints.map(function (f) { return f.name; }));
-    const now = new Map(files.map(function (f) { return [f.name, f.size + ':' + f.mtime]; }));
-    if (knownFiles && !pageWriting && v.running) {
-      for (const f of files) {
-        if (!CIRCUIT_NAME.test(f.name) || BACKUP_NAME.test(f.name)) continue;
-        if (knownFiles.get(f.name) !== now.get(f.name)) announce('saved', { name: f.name });
-      }
-    }
-    knownFiles = now;
-    announce('files', files);
   };
+
+  // A circuit to open that the page was handed while the program runs (a
+  // share link pasted into it): a function the program calls between two
+  // passes of its main loop, after asking about unsaved changes, with
+  // whether to go on; it gives the name to load ('' for none).
+  v.fileToOpen = null;
 
   // The circuit's name and whether it has changes not saved, for the page's
   // title: announced when either changes.
@@ -268,48 +195,10 @@
     announce('circuit', { name: name, modified: modified });
   };
 
-  v.read = function (name) {
-    return FS.readFile(path(name));
-  };
-  function pageChange(change) {
-    pageWriting = true;
-    try {
-      change();
-      v.lookAtFolder();
-    } finally {
-      pageWriting = false;
-    }
-    return v.store();
-  }
-  v.write = function (name, bytes) {
-    return pageChange(function () { FS.writeFile(path(name), bytes); });
-  };
-  v.remove = function (name) {
-    return pageChange(function () { FS.unlink(path(name)); });
-  };
-  // The example circuits that come with the page (copies are put in the
-  // folder; these stay as they are).
-  const EXAMPLES = '/voltarix/examples';
-  v.examples = function () {
-    let names = [];
-    try {
-      names = FS.readdir(EXAMPLES).filter(function (n) { return CIRCUIT_NAME.test(n); }).sort();
-    } catch (e) { /* a build without examples */ }
-    return names.map(function (n) { return { name: n, bytes: FS.readFile(EXAMPLES + '/' + n) }; });
-  };
-  v.exists = function (name) {
-    try {
-      FS.stat(path(name));
-      return true;
-    } catch (e) {
-      return false;
-    }
-  };
-
   // ---- Calls into the program ---------------------------------------------
   // The picture a print job carries, as a PNG: black dots on white.
   v.printPicture = function (name) {
-    const job = v.read(name);
+    const job = Module.folder.read(name);
     const width = Module._vtx_web_print_width(), height = Module._vtx_web_print_height();
     const jobAt = Module._malloc(job.length), dotsAt = Module._malloc(width * height);
     try {
@@ -415,42 +304,18 @@
     v.running = false;
     v.ended = true;
     v.lookAtFolder();
-    return v.store().then(function () {
+    return Module.folder.keepChanged().then(function () {
       announce('ended', { status: status, console: v.consoleText });
     });
   };
 
-  // The folder is stored a moment after each change; leaving the page or
-  // hiding it does not wait for that moment.
-  window.addEventListener('pagehide', function () { if (v.running) v.store(); });
-  document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden' && v.running) v.store();
-  });
-
-  // ---- Start-up: mount and load the folder before main runs ----------------
-  Module.preRun = [].concat(Module.preRun || [], [function () {
-    FS.mkdir(FOLDER);
-    FS.mount(IDBFS, {}, FOLDER);
-    FS.chdir(FOLDER);
-    addRunDependency('circuit-folder');
-    FS.syncfs(true, function (err) {
-      if (err) {
-        // No IndexedDB (a private window in some browsers): the folder
-        // works, but only for as long as the page is open.
-        v.persistent = false;
-        v.lastStoreError = String(err);
-      }
-      v.lookAtFolder();
-      removeRunDependency('circuit-folder');
-    });
-  }]);
   // Everything is loaded and main is about to run: the page may put files
   // in the folder and add to the program's arguments (Module.arguments)
   // through Module.beforeStart.
   Module.onRuntimeInitialized = function () {
     if (typeof Module.beforeStart === 'function') Module.beforeStart(v);
     v.running = true;
-    announce('ready', { persistent: v.persistent });
+    announce('ready', { persistent: Module.folder.persistent });
   };
   Module.print = function (text) { v.console(text + '\n'); };
   Module.printErr = function (text) { console.warn(text); };

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/services.h"
+
 namespace vtx {
 
 namespace {
@@ -160,6 +162,13 @@ WriteOutcome ReplaceFile(const std::string& target, const std::string& bytes, co
     ok = false;
     error = errno;
   }
+  // A machine that keeps its files elsewhere too (the browser, in
+  // IndexedDB) keeps the new contents before they replace the old file; when
+  // it cannot, nothing is replaced.
+  if (ok && !KeepBeforeReplacing(target, temporary)) {
+    ok = false;
+    error = EIO;
+  }
   if (ok && keepOldAs != nullptr && lstat(target.c_str(), &old) == 0 && !IsDirectory(keepOldAs))
     std::rename(target.c_str(), keepOldAs);  // without it the save goes on as it would anyway
   if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -173,6 +182,10 @@ WriteOutcome ReplaceFile(const std::string& target, const std::string& bytes, co
     return out;
   }
   SyncFolder(folder);
+  // As the file system reports the file in its place (the browser's may
+  // give it other times there), unless someone else's file took it already.
+  const FileIdentity placed = IdentityOf(target);
+  if (placed.exists && placed.device == out.written.device && placed.inode == out.written.inode) out.written = placed;
   out.ok = true;
   return out;
 }

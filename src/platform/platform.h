@@ -10,6 +10,7 @@
 // converted to program KeyCodes and 640x480 positions inside each platform.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vtx {
@@ -89,6 +90,21 @@ class Platform {
   // notice of the moment, for a few seconds (where a print job went, why a
   // command was refused; empty when there is none).
   virtual void ShowCues(std::string_view /*file*/, std::string_view /*notice*/) {}
+
+  // A save's new contents are complete in the file `written`, which is
+  // about to be renamed to `path`: a machine that keeps its files somewhere
+  // else as well (the browser, in IndexedDB) stores them there under `path`
+  // now and says whether that worked. The save goes on only then, so one
+  // that could not be kept leaves the old file, and the changed mark, as
+  // they were.
+  virtual bool KeepBeforeReplacing(std::string_view /*path*/, std::string_view /*written*/) { return true; }
+
+  // A circuit file the user asked, from outside the program, to open (the
+  // browser: a share link pasted into the open page). The program first
+  // asks about unsaved changes, then takes the request: TakeFileToOpen(true)
+  // gives the name to load ("" for none), TakeFileToOpen(false) drops it.
+  virtual bool FileToOpenWaiting() { return false; }
+  virtual std::string TakeFileToOpen(bool /*wanted*/) { return {}; }
 };
 
 }  // namespace vtx

@@ -151,6 +151,14 @@ void DiscardKeys() {
 void ShowTitle(std::string_view text) { CurrentPlatform().ShowTitle(text); }
 
 void ShowCues(std::string_view file, std::string_view notice) { CurrentPlatform().ShowCues(file, notice); }
+bool KeepBeforeReplacing(const std::string& path, const std::string& written) {
+  // A tool writing files without a machine (vtxtool) keeps them where they are.
+  return services.platform == nullptr || services.platform->KeepBeforeReplacing(path, written);
+}
+
+bool FileToOpenWaiting() { return CurrentPlatform().FileToOpenWaiting(); }
+
+std::string TakeFileToOpen(bool wanted) { return CurrentPlatform().TakeFileToOpen(wanted); }
 
 void WaitRetraces(int n) {
   for (int i = 0; i < n; ++i) {

@@ -4,6 +4,7 @@
 // itself is reached only through the Platform installed with UsePlatform.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/key_table.h"
@@ -62,6 +63,12 @@ void SetDisplayMode(int mode);
 void ShowTitle(std::string_view text);
 // What must stay in sight where the title is not (Platform::ShowCues).
 void ShowCues(std::string_view file, std::string_view notice);
+// A save's contents, complete in `written`, are about to replace `path`:
+// true when the machine has kept them (Platform::KeepBeforeReplacing).
+bool KeepBeforeReplacing(const std::string& path, const std::string& written);
+// A file to open, asked for from outside the program (Platform::FileToOpenWaiting).
+bool FileToOpenWaiting();
+std::string TakeFileToOpen(bool wanted);
 [[noreturn]] void FatalMessage(std::string_view text);
 // Ends the program: status 3 with the I/O error line when the backup failed.
 [[noreturn]] void EndProgram();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/picture_fit.h"
@@ -38,6 +39,23 @@ EM_JS(void, vtx_js_cues, (const char* file, int fileLength, const char* notice, 
     v.cues(UTF8ArrayToString(HEAPU8, file, fileLength), UTF8ArrayToString(HEAPU8, notice, noticeLength));
 });
 EM_JS(void, vtx_js_look_at_folder, (), { Module.voltarix.lookAtFolder(); });
+// 1 when the folder (web/storage.js) stored the save, 0 when that failed.
+EM_ASYNC_JS(int, vtx_js_keep_saved, (const char* path, int pathLength, const char* written, int writtenLength), {
+  var kept = await Module.folder.keepSaved(UTF8ArrayToString(HEAPU8, path, pathLength),
+                                           UTF8ArrayToString(HEAPU8, written, writtenLength));
+  return kept ? 1 : 0;
+});
+EM_JS(int, vtx_js_file_to_open_waiting, (), { return Module.voltarix.fileToOpen ? 1 : 0; });
+// The name to open (malloc'ed, the caller frees it), or an empty one.
+EM_JS(char*, vtx_js_take_file_to_open, (int wanted), {
+  var take = Module.voltarix.fileToOpen;
+  Module.voltarix.fileToOpen = null;
+  var name = (take && take(wanted !== 0)) || '';
+  var size = lengthBytesUTF8(name) + 1;
+  var at = _malloc(size);
+  stringToUTF8(name, at, size);
+  return at;
+});
 EM_JS(int, vtx_js_tracing, (), { return Module.voltarix.tracing ? 1 : 0; });
 EM_JS(void, vtx_js_trace, (const char* line, int retrace), {
   Module.voltarix.trace(UTF8ToString(line), retrace);
@@ -228,6 +246,20 @@ void WebPlatform::ShowCues(std::string_view file, std::string_view notice) {
   if (now == cues) return;
   cues = std::move(now);
   vtx_js_cues(file.data(), static_cast<int>(file.size()), notice.data(), static_cast<int>(notice.size()));
+}
+
+bool WebPlatform::KeepBeforeReplacing(std::string_view path, std::string_view written) {
+  return vtx_js_keep_saved(path.data(), static_cast<int>(path.size()), written.data(),
+                           static_cast<int>(written.size())) != 0;
+}
+
+bool WebPlatform::FileToOpenWaiting() { return vtx_js_file_to_open_waiting() != 0; }
+
+std::string WebPlatform::TakeFileToOpen(bool wanted) {
+  char* name = vtx_js_take_file_to_open(wanted ? 1 : 0);
+  std::string taken = name ? name : "";
+  std::free(name);
+  return taken;
 }
 
 void WebPlatform::TraceLine(void* self, const char* line) {

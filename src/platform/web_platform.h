@@ -53,6 +53,12 @@ class WebPlatform : public CorePlatform {
   // line: handed to Module.voltarix.cues(file, notice) when they change and
   // the page has that function.
   void ShowCues(std::string_view file, std::string_view notice) override;
+  // The save is stored in IndexedDB under `path` before it replaces the
+  // file; the program waits (sleeping) until that transaction completed.
+  bool KeepBeforeReplacing(std::string_view path, std::string_view written) override;
+  // A share link pasted into the open page (the page's share.js).
+  bool FileToOpenWaiting() override;
+  std::string TakeFileToOpen(bool wanted) override;
 
   // Time the program spent working (not sleeping), of it the time spent
   // showing frames, and how often it slept until a retrace or a tone's end,

@@ -15,6 +15,7 @@
 #include "shell/startup.h"
 #include "shell/window_title.h"
 #include "ui/command_keys.h"
+#include "ui/editing.h"
 #include "ui/menus.h"
 
 namespace vtx {
@@ -329,6 +330,10 @@ void MainLoopPass() {
   if (KeyWaiting()) {
     HandleKey();
     RecordHistory();  // every command is a step of the history when it changed the circuit
+  }
+  if (!loop.buttonWasDown && FileToOpenWaiting()) {
+    OpenFileFromOutside();
+    RecordHistory();
   }
   EndGesturesIfRenumbered();
   if (ButtonsDown()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "display/drawing.h"
 #include "display/screen.h"
@@ -245,6 +246,21 @@ void LoadCommand() {
       SaveUndo();
       LoadCircuit(name);
     }
+  }
+  Evaluate();
+  RedrawAll();
+}
+
+// A file the user asked to open from outside the program (the browser: a
+// share link pasted into the page): after the usual question about unsaved
+// changes, loaded as Load loads it.
+void OpenFileFromOutside() {
+  const bool wanted = ConfirmSaveChanges();
+  const std::string name = TakeFileToOpen(wanted);
+  if (!name.empty()) {
+    AnnounceRenumbering();
+    SaveUndo();
+    LoadCircuit(name.c_str());
   }
   Evaluate();
   RedrawAll();

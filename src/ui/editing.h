@@ -14,6 +14,9 @@ void DeleteObjects();
 void KillAll();
 void ToggleGrid();
 void LoadCommand();
+// Loads the file the machine was asked from outside to open, after asking
+// about unsaved changes (Platform::FileToOpenWaiting).
+void OpenFileFromOutside();
 void InsertCommand(int px, int py);
 
 }  // namespace vtx

@@ -4,6 +4,7 @@
 //
 //   VOLTARIX_WEB_DIR=build-web/web node e2e.mjs   (serves it on a free port itself)
 //   VOLTARIX_WEB_URL=http://127.0.0.1:PORT/ node e2e.mjs   (a page served elsewhere)
+//   VOLTARIX_WEB_STEPS=tabs ...   (only the two-tab steps of storage_steps.mjs)
 //
 // The steps follow a user: the key table; Shift and a drag that leaves the
 // picture; a gate placed with a key and wired from a button with the mouse
@@ -26,6 +27,7 @@ import zlib from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { serve } from './serve.mjs';
+import { storageSteps } from './storage_steps.mjs';
 
 if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
   console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
@@ -79,9 +81,18 @@ async function newBrowser(options, extraArgs = []) {
   });
   browsers.push({ context: ctx, profile });
   const p = ctx.pages()[0] || (await ctx.newPage());
+  watch(p);
+  return { context: ctx, page: p };
+}
+// What a page reports going wrong is a failure of the run.
+function watch(p) {
   p.on('pageerror', (e) => errors.push(e.message));
   p.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.text()); });
-  return { context: ctx, page: p };
+}
+// The helpers below act on `page`; with two tabs, this makes one of them current.
+async function useTab(p) {
+  page = p;
+  pointer = { x: -1, y: -1 };
 }
 
 class Failure extends Error {}
@@ -263,7 +274,7 @@ function readLink(link) {
 }
 
 async function readFolderFile(name) {
-  return Buffer.from(await page.evaluate((n) => Array.from(Module.voltarix.read(n)), name));
+  return Buffer.from(await page.evaluate((n) => Array.from(Module.folder.read(n)), name));
 }
 
 async function waitTitle(title) {
@@ -281,7 +292,7 @@ async function programState() {
     name: Module.voltarix.circuitName(),
     bytes: Array.from(Module.voltarix.circuitBytes()),
     modified: Module.voltarix.modified(),
-    files: Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'),
+    files: Module.folder.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'),
   }));
 }
 
@@ -377,7 +388,17 @@ function reportFigures() {
 }
 
 // ---- The steps ---------------------------------------------------------------
+function tabSteps(base) {
+  return storageSteps({ step, check, newBrowser, watch, useTab, started, key, type, move, click, waitTitle, waitTrace,
+    traceLength, base, example, base64url, WAIT_MS });
+}
+
 async function run() {
+  if (process.env.VOLTARIX_WEB_STEPS === 'tabs') {
+    server2 = await serve(process.env.VOLTARIX_WEB_DIR);
+    await tabSteps(server2.url);
+    return;
+  }
   ({ context, page } = await newBrowser({ viewport: { width: 1312, height: 1100 }, deviceScaleFactor: 1 }));
   page.on('download', (d) => downloadsSeen.push(d.suggestedFilename()));
 
@@ -576,9 +597,9 @@ async function run() {
     check(fs.readFileSync(copyFile).toString('latin1') === EXPECTED_VTX, 'the downloaded save differs from the circuit');
     // Saved: the mark goes, and the saved file is the current one.
     await waitTitle('WEBTEST.VTX - Voltarix');
-    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.waitForFunction(() => !Module.folder.busy(), null, { timeout: WAIT_MS, polling: 20 });
     check(!(await page.evaluate(() => Module.voltarix.modified())), 'the circuit is still marked changed after saving');
-    const stored = await page.evaluate(() => Module.voltarix.lastStoreError);
+    const stored = await page.evaluate(() => Module.folder.lastStoreError);
     check(stored === null, 'storing failed: ' + stored);
     const got = await downloadBy(page.locator('#file-rows tr[data-name="WEBTEST.VTX"] button', { hasText: 'Download' }));
     check(got.name === 'WEBTEST.VTX', 'the download is named ' + got.name);
@@ -608,8 +629,8 @@ async function run() {
   await step('restore the examples: a deleted one comes back, a changed one only when the user agrees', async () => {
     const changed = Buffer.from(EXPECTED_VTX, 'latin1');
     await page.evaluate((bytes) => {
-      Module.voltarix.write('HALFADD.VTX', new Uint8Array(bytes));
-      Module.voltarix.remove('LATCH.VTX');
+      Module.folder.write('HALFADD.VTX', new Uint8Array(bytes));
+      Module.folder.remove('LATCH.VTX');
     }, Array.from(changed));
     let asked = [];
     const dismiss = (d) => { asked.push(d.message()); d.dismiss(); };
@@ -625,7 +646,7 @@ async function run() {
     await page.locator('#restore-examples').click();
     await page.waitForFunction(() => /Restored HALFADD/.test(document.getElementById('status').textContent), null, { timeout: WAIT_MS });
     check((await readFolderFile('HALFADD.VTX')).equals(example('HALFADD.VTX')), 'HALFADD.VTX was not restored');
-    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.waitForFunction(() => !Module.folder.busy(), null, { timeout: WAIT_MS, polling: 20 });
   });
 
   await step('Print: the job is offered as the printer file (41631 bytes of PCL) and as a picture', async () => {
@@ -696,7 +717,7 @@ async function run() {
     await waitRow('my_circuit.vtx');
     const bytes = await readFolderFile('my_circuit.vtx');
     check(bytes.toString('latin1') === EXPECTED_VTX, 'the added file holds ' + JSON.stringify(bytes.toString('latin1')));
-    check(!(await page.evaluate(() => Module.voltarix.exists('notes.txt'))), 'a file that is not a circuit was added');
+    check(!(await page.evaluate(() => Module.folder.exists('notes.txt'))), 'a file that is not a circuit was added');
     const said = await page.locator('#status').textContent();
     check(/notes\.txt \(not a \.VTX or \.csv file\)/.test(said), 'the page did not say why notes.txt was left out: ' + said);
   });
@@ -705,7 +726,7 @@ async function run() {
     page.once('dialog', (d) => d.accept());
     await page.locator('#prints li[data-name="PRINT001.PCL"] button', { hasText: 'Delete' }).click();
     await page.locator('#prints li[data-name="PRINT001.PCL"]').waitFor({ state: 'detached', timeout: WAIT_MS });
-    check(!(await page.evaluate(() => Module.voltarix.exists('PRINT001.PCL'))), 'PRINT001.PCL is still in the folder');
+    check(!(await page.evaluate(() => Module.folder.exists('PRINT001.PCL'))), 'PRINT001.PCL is still in the folder');
   });
 
   await step('Exit writes the backup, the page offers to start again, and it does', async () => {
@@ -718,7 +739,7 @@ async function run() {
     await waitRow('_BACKUP_.VTX');
     const backup = await readFolderFile('_BACKUP_.VTX');
     check(backup.toString('latin1') === EXPECTED_AFTER_LOAD, 'the backup holds ' + JSON.stringify(backup.toString('latin1')));
-    check(await page.evaluate(() => !Module.voltarix.storeBusy()), 'the folder was not stored when the end was shown');
+    check(await page.evaluate(() => !Module.folder.busy()), 'the folder was not stored when the end was shown');
     check(!downloadsSeen.includes('_BACKUP_.VTX') && !downloadsSeen.includes('my_circuit.vtx'),
       'downloaded without a save: ' + downloadsSeen.join(', '));
     await page.screenshot({ path: path.join(OUT, 'ended.png') });
@@ -730,8 +751,8 @@ async function run() {
 
   await step('a program that ends with a message shows it; deleting the cause from the folder fixes it', async () => {
     // The current directory's artwork comes first: a broken one ends the program at its start.
-    await page.evaluate(() => Module.voltarix.write('VOLTARIX.BMP', new Uint8Array([66, 77, 1, 2, 3])));
-    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.evaluate(() => Module.folder.write('VOLTARIX.BMP', new Uint8Array([66, 77, 1, 2, 3])));
+    await page.waitForFunction(() => !Module.folder.busy(), null, { timeout: WAIT_MS, polling: 20 });
     await page.reload();
     await page.locator('#restart').waitFor({ state: 'visible', timeout: WAIT_MS });
     const said = await page.locator('#console').textContent();
@@ -739,7 +760,7 @@ async function run() {
     page.once('dialog', (d) => d.accept());
     await page.locator('#file-rows tr[data-name="VOLTARIX.BMP"] button', { hasText: 'Delete' }).click();
     await page.locator('#file-rows tr[data-name="VOLTARIX.BMP"]').waitFor({ state: 'detached', timeout: WAIT_MS });
-    await page.waitForFunction(() => !Module.voltarix.storeBusy(), null, { timeout: WAIT_MS, polling: 20 });
+    await page.waitForFunction(() => !Module.folder.busy(), null, { timeout: WAIT_MS, polling: 20 });
     await page.locator('#restart').click();
     await started();
   });
@@ -813,7 +834,7 @@ async function run() {
       await page.locator('#table-note').textContent());
     await page.locator('#table-expected').selectOption('');
     await page.waitForFunction(() => !document.querySelector('#truth-table tr.differs'), null, { timeout: WAIT_MS });
-    await page.evaluate(() => Module.voltarix.remove('slip.csv'));
+    await page.evaluate(() => Module.folder.remove('slip.csv'));
     check(JSON.stringify(await programState()) === JSON.stringify(program), 'the program or its folder changed');
   });
 
@@ -891,7 +912,7 @@ async function run() {
   });
 
   await step('a malformed link says so, starts the program empty, and harms nothing in the folder', async () => {
-    const before = await page.evaluate(() => Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
+    const before = await page.evaluate(() => Module.folder.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
     const circuit = base64url(example('LATCH.VTX'));
     const cases = [
       ['a name with a full stop', '#name=../x&vtx=' + circuit],
@@ -910,7 +931,7 @@ async function run() {
         what + ': the page says ' + JSON.stringify(said));
       check(await page.evaluate(() => Module.voltarix.circuitName() === '' && window.location.hash === ''),
         what + ': the program did not start empty, or the link stayed');
-      const after = await page.evaluate(() => Module.voltarix.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
+      const after = await page.evaluate(() => Module.folder.list().map((f) => f.name + ':' + f.size + ':' + f.mtime).join('/'));
       check(after === before, what + ': the folder changed');
     }
   });
@@ -1023,7 +1044,22 @@ async function run() {
     await page.frameLocator('#boxed').locator('#open-full').hover();
     const boxedHref = await page.frameLocator('#boxed').locator('#open-full').getAttribute('href');
     check(boxedHref.startsWith(BASE2 + '?palette=safe#name='), 'the boxed frame\'s link to the full page is ' + boxedHref);
+    // Without storage a save cannot be kept: it fails as on a full disk (a
+    // beep, the circuit still marked changed, no file), not as if saved.
+    await page.frameLocator('#boxed').locator('#screen').click();
+    await page.keyboard.press('a');
+    await boxed.waitForFunction(() => Module.voltarix.modified(), null, { timeout: WAIT_MS });
+    await page.keyboard.press('s');
+    await boxed.waitForFunction(() => Module.voltarix.traceLines.includes('key 115'), null, { timeout: WAIT_MS });
+    await page.keyboard.type('LOST');
+    await page.keyboard.press('Enter');
+    await boxed.waitForFunction(() => Module.voltarix.traceLines.includes('beep'), null, { timeout: WAIT_MS });
+    check(await boxed.evaluate(() => Module.voltarix.modified() && !Module.folder.exists('LOST.VTX')),
+      'a save in the frame without storage counted as done');
   });
+
+  // ---- Two tabs of one browser and the folder they share (storage_steps.mjs) ---------
+  await tabSteps(BASE2);
 
   // ---- A phone ---------------------------------------------------------------------
   ({ context, page } = await newBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
