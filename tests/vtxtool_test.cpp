@@ -347,7 +347,7 @@ TEST_F(VtxtoolCircuits, CounterTraceCountsUpEverySecondTick) {
   const std::vector<tool::Signal> signals = tool::TraceSignals(tool::FindSignals(), false);
   ASSERT_EQ(signals.size(), 4u);
   std::vector<int> counts;
-  const bool clocked = tool::RunTrace(signals, 12, [&](uint64_t tick, const std::vector<uint8_t>& v) {
+  const bool clocked = tool::RunTrace(signals, 12, {}, [&](uint64_t tick, const std::vector<uint8_t>& v) {
     EXPECT_EQ(tick, counts.size());
     counts.push_back(v[0] | v[1] << 1 | v[2] << 2 | v[3] << 3);
     return true;
@@ -361,14 +361,14 @@ TEST_F(VtxtoolCircuits, TraceWithoutAClockRepeatsItsStateAndStopsWhenAsked) {
   tool::OpenCircuit(ExamplePath("HALFADD.VTX"));
   const std::vector<tool::Signal> signals = tool::TraceSignals(tool::FindSignals(), false);
   std::vector<std::vector<uint8_t>> seen;
-  EXPECT_FALSE(tool::RunTrace(signals, 5, [&](uint64_t, const std::vector<uint8_t>& v) {
+  EXPECT_FALSE(tool::RunTrace(signals, 5, {}, [&](uint64_t, const std::vector<uint8_t>& v) {
     seen.push_back(v);
     return true;
   }));
   ASSERT_EQ(seen.size(), 6u);
   for (const auto& v : seen) EXPECT_EQ(v, seen[0]);
   int calls = 0;
-  tool::RunTrace(signals, 100, [&](uint64_t tick, const std::vector<uint8_t>&) {
+  tool::RunTrace(signals, 100, {}, [&](uint64_t tick, const std::vector<uint8_t>&) {
     ++calls;
     return tick < 3;
   });

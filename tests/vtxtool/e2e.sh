@@ -393,7 +393,7 @@ for json in "" --json; do
 done
 printf 'A,B,Sum\nx,0,1\n' >"$work/xin.csv"
 run 2 "$vtxtool" check hand --expect "$work/xin.csv"
-err_is "$work/xin.csv:2: input A must be 0 or 1, not x"
+err_is "$work/xin.csv:2: input A must be 0 or 1, not x (it is a button in every circuit that has it)"
 # table NAME opens NAME.VTX whatever its case; names are otherwise as given.
 run 0 "$vtxtool" table hand/A --format csv
 out_has "A,B,Sum,Carry"

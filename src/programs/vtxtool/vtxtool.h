@@ -56,6 +56,8 @@ class Options {
   Options(const std::string& command, const std::vector<Rule>& rules, const std::vector<std::string>& args);
   bool Has(const std::string& name) const;
   std::string Value(const std::string& name, const std::string& fallback = "") const;
+  // Every value of an option that may be given more than once, in order.
+  std::vector<std::string> Values(const std::string& name) const;
   // A whole number in [low, high], else a usage error naming the option.
   long long Number(const std::string& name, long long fallback, long long low, long long high) const;
   bool Help() const { return help; }
