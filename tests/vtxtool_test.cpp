@@ -429,7 +429,9 @@ TEST_F(VtxtoolCircuits, ComparesATruthTableByNames) {
   EXPECT_EQ(compare("A,B,Sum,Carry\n0,0,0,0\n1,0,0,1\n"), "A=1 B=0: Sum is 1, expected 0, Carry is 0, expected 1 (e.csv line 3)");
   EXPECT_EQ(compare("A,Sum\n0,0\n"), "input B is not in e.csv (inputs: A, B)");
   EXPECT_EQ(compare("A,B,Cout\n0,0,0\n"), "no input or output named Cout (inputs: A, B; outputs: Sum, Carry)");
-  EXPECT_THROW(compare("A,B,Sum\nx,0,0\n"), Failure);  // an input must be given
+  // An input must be given; vtxtool check finds the x before grading when
+  // the column is an input in every circuit, else it is this circuit's fault.
+  EXPECT_EQ(compare("A,B,Sum\nx,0,0\n"), "A is an input (a button) here, but e.csv line 2 gives it as x: an input must be 0 or 1");
 }
 
 TEST_F(VtxtoolCircuits, ComparesATraceAtTheTicksListed) {
@@ -601,7 +603,7 @@ TEST_F(VtxtoolCircuits, VerilogRefusesWhatDependsOnTheOrderOfEvaluation) {
   };
   for (const Case& c : cases) {
     Open(c.text);
-    const std::vector<std::string> problems = tool::ExportProblems();
+    const std::vector<std::string> problems = tool::StructuralProblems();
     if (c.problem[0] == '\0') {
       EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems[0]);
       continue;
@@ -618,7 +620,7 @@ TEST_F(VtxtoolCircuits, VerilogNamesAreLegalUniqueAndKeepTheirMeaning) {
               "1\t200\t20\t0\t1\t0", "12\t300\t20\t3\t-1\t0", "9\t300\t100\t2\t-1\t0",
               "16\t70\t22\t116\t0\t29489", "16\t70\t62\t100\t0\t28257", "16\t70\t102\t98\t0\t8289",
               "16\t320\t22\t98\t0\t24417", "16\t340\t102\t27491\t0\t26996"}));
-  ASSERT_TRUE(tool::ExportProblems().empty());
+  ASSERT_TRUE(tool::StructuralProblems().empty());
   const std::string v = tool::WriteVerilog("4-bit", "c.VTX", true, 3);
   for (const char* want : {"module s_4_bit (", "input wire s_1st,", "input wire and_,", "input wire a_b,",
                            "output wire a_b_2", "reg tick_2 = 1'b0;", "assign and_3 = s_1st & and_;",

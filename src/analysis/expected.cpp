@@ -165,7 +165,7 @@ std::string CompareTrace(const ExpectedTable& expected, int* line) {
       buttonOf[c] = b->row;
     } else {
       return "no signal named " + expected.columns[c] + " (signals: " + JoinNames(signals) +
-             "; buttons: " + JoinNames(found.buttons) + ")";
+             (found.buttons.empty() ? "" : "; buttons: " + JoinNames(found.buttons)) + ")";
     }
   }
   // A button's value holds from its row's tick on: at that tick it is
