@@ -31,7 +31,9 @@ else()
     COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
 endif()
 
-# Every exported circuit simulated by Icarus Verilog must print what
-# vtxtool trace prints (tools/setup-debian.sh installs iverilog).
+# Every exported circuit simulated by Icarus Verilog, and a quarter of them
+# by Verilator in one build, must print what vtxtool trace prints
+# (tools/setup-debian.sh installs both): 600 circuits, seed 17, 150 in
+# Verilator.
 add_executable(verilog_differential ${PROJECT_SOURCE_DIR}/tests/vtxtool/verilog_differential.cpp)
-add_test(NAME vtxtool_verilog_differential COMMAND verilog_differential $<TARGET_FILE:vtxtool> 600)
+add_test(NAME vtxtool_verilog_differential COMMAND verilog_differential $<TARGET_FILE:vtxtool> 600 17 150)
