@@ -4,7 +4,10 @@
 // output to equal `vtxtool trace --all --format csv` byte for byte; a share
 // of them goes through Verilator too, all in one build.
 //
-//   verilog_differential VTXTOOL [CIRCUITS] [SEED] [IN_VERILATOR]
+//   verilog_differential VTXTOOL [CIRCUITS [SEED [IN_VERILATOR]]] [--course FOLDER]
+//
+// With --course, the circuits of FOLDER/course.txt (tests/vtxtool/course)
+// come first, each in both Icarus standards and all in Verilator.
 //
 // The profiles cover both styles of module: combinational logic,
 // synchronous designs, ripple counters and latches enabled by buttons come
@@ -457,17 +460,111 @@ int RunVerilator(const std::vector<Exported>& batch, const std::string& dir, int
   return failures;
 }
 
+// What one run proves, and how its proofs went.
+struct Prover {
+  std::string vtxtool, dir;
+  int failures = 0;
+  int icarus[2] = {0, 0}, verilator[2] = {0, 0};  // proven: [structural, literal]
+  std::vector<Exported> batch;                    // for Verilator at the end
+
+  // Exports `vtx` with a testbench of `ticks` and the presses (as options),
+  // and requires Icarus in each of `standards` to print what vtxtool trace
+  // prints. Returns the export, or nothing (counted as a failure).
+  bool Prove(const std::string& vtx, const std::string& what, int ticks, const std::string& presses,
+             const std::vector<const char*>& standards, Exported* exported) {
+    int status;
+    const std::string base = vtx.substr(0, vtx.rfind('.'));
+    const std::string v = dir + "/" + base.substr(base.rfind('/') + 1) + ".v";
+    const std::string refusal = Run(Quote(vtxtool) + " verilog " + Quote(vtx) + " -o " + Quote(v) + " --testbench " +
+                                        std::to_string(ticks) + presses + " 2>&1",
+                                    &status);
+    if (status != 0) {
+      std::fprintf(stderr, "FAIL %s: vtxtool verilog exit %d:\n%s", what.c_str(), status, refusal.c_str());
+      ++failures;
+      return false;
+    }
+    const std::string expected = Run(Quote(vtxtool) + " trace " + Quote(vtx) + " --ticks " + std::to_string(ticks) +
+                                         presses + " --all --format csv 2>/dev/null",
+                                     &status);
+    const std::string verilog = Slurp(v);
+    const bool literal = verilog.find("// Style: literal") != std::string::npos;
+    for (const char* standard : standards) {
+      Run(std::string("iverilog ") + standard + " -o " + Quote(v + "vp") + " " + Quote(v) + " >" + Quote(v + ".log") +
+              " 2>&1",
+          &status);
+      if (status != 0) {
+        std::fprintf(stderr, "FAIL %s: iverilog %s refused %s:\n%s", what.c_str(), standard, v.c_str(),
+                     Slurp(v + ".log").c_str());
+        ++failures;
+        return false;
+      }
+      const std::string simulated = Run("vvp -n " + Quote(v + "vp") + " 2>&1", &status);
+      if (simulated != expected) {
+        std::fprintf(stderr, "FAIL %s: iverilog %s and vtxtool trace differ\n--- vtxtool trace\n%s--- vvp\n%s",
+                     what.c_str(), standard, expected.c_str(), simulated.c_str());
+        ++failures;
+        return false;
+      }
+    }
+    ++icarus[literal];
+    *exported = {what, verilog, expected, literal};
+    return true;
+  }
+
+  void Report(const std::chrono::steady_clock::time_point started) {
+    const auto icarusDone = std::chrono::steady_clock::now();
+    if (!failures && !batch.empty()) failures += RunVerilator(batch, dir, verilator);
+    const auto verilatorDone = std::chrono::steady_clock::now();
+    if (failures) {
+      std::fprintf(stderr, "%d circuit(s) differ; kept in %s\n", failures, dir.c_str());
+      return;
+    }
+    auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+    std::printf("  Icarus Verilog: %d structural, %d literal (%.0f s with the exports)\n", icarus[0], icarus[1],
+                seconds(started, icarusDone));
+    std::printf("  Verilator (one build): %d structural, %d literal (%.0f s)\n", verilator[0], verilator[1],
+                seconds(icarusDone, verilatorDone));
+    int status;
+    Run("rm -rf " + Quote(dir), &status);
+  }
+};
+
+// The course set: every circuit of course.txt in FOLDER, traced as long as
+// it says with the presses it lists, in Icarus -g2005 and -g2012, and all
+// of them in Verilator. Returns how many it holds.
+int ProveCourse(Prover& prover, const std::string& folder) {
+  std::istringstream manifest(Slurp(folder + "/course.txt"));
+  std::string line;
+  int circuits = 0;
+  while (std::getline(manifest, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string file, press, presses;
+    int ticks = 0;
+    words >> file >> ticks;
+    while (words >> press) presses += " --press " + Quote(press);
+    Exported e;
+    if (prover.Prove(folder + "/" + file, file, ticks, presses, {"-g2005", "-g2012"}, &e)) prover.batch.push_back(e);
+    ++circuits;
+  }
+  return circuits;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: verilog_differential VTXTOOL [CIRCUITS] [SEED] [IN_VERILATOR]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string course;
+  for (size_t k = 0; k + 1 < args.size(); ++k)
+    if (args[k] == "--course") {
+      course = args[k + 1];
+      args.erase(args.begin() + static_cast<long>(k), args.begin() + static_cast<long>(k) + 2);
+      break;
+    }
+  if (args.empty()) {
+    std::fprintf(stderr, "usage: verilog_differential VTXTOOL [CIRCUITS [SEED [IN_VERILATOR]]] [--course FOLDER]\n");
     return 2;
   }
-  const std::string vtxtool = argv[1];
-  const int circuits = argc > 2 ? std::atoi(argv[2]) : 300;
-  const uint32_t seed = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 17;
-  const int inVerilator = argc > 4 ? std::atoi(argv[4]) : circuits / 4;
   int status;
   for (const char* tool : {"iverilog -V", "verilator --version"}) {
     Run(std::string(tool) + " >/dev/null 2>&1; test $? -ne 127", &status);
@@ -478,22 +575,32 @@ int main(int argc, char** argv) {
   }
   char folder[] = "/tmp/verilog_differentialXXXXXX";
   if (!mkdtemp(folder)) return 2;
-  const std::string dir = folder;
-
+  Prover prover;
+  prover.vtxtool = args[0];
+  prover.dir = folder;
   const auto started = std::chrono::steady_clock::now();
+  if (!course.empty()) {
+    const int circuits = ProveCourse(prover, course);
+    if (circuits == 0) {
+      std::fprintf(stderr, "no circuits in %s/course.txt\n", course.c_str());
+      return 2;
+    }
+    std::printf("the course set: %d circuits, in Icarus -g2005 and -g2012 and all in Verilator\n", circuits);
+  }
+
+  const int circuits = args.size() > 1 ? std::atoi(args[1].c_str()) : (course.empty() ? 300 : 0);
+  const uint32_t seed = args.size() > 2 ? static_cast<uint32_t>(std::strtoul(args[2].c_str(), nullptr, 10)) : 17;
+  const int inVerilator = args.size() > 3 ? std::atoi(args[3].c_str()) : circuits / 4;
   Generator generator(seed);
   std::mt19937 pick(seed + 1);
-  int failures = 0, pressed = 0;
-  int icarus[2] = {0, 0}, verilator[2] = {0, 0};  // proven, [structural, literal]
+  int pressed = 0, verilated = 0;
   int byProfile[PROFILES] = {};
-  std::vector<Exported> batch;
-  for (int k = 0; k < circuits && failures < 5; ++k) {
+  for (int k = 0; k < circuits && prover.failures < 5; ++k) {
     const Profile profile = static_cast<Profile>(k % PROFILES);
     const std::vector<Object> objects = generator.Make(profile);
-    const std::string base = dir + "/C" + std::to_string(k);
-    Write(base + ".VTX", generator.File(objects));
+    const std::string vtx = prover.dir + "/C" + std::to_string(k) + ".VTX";
+    Write(vtx, generator.File(objects));
     const int ticks = 8 + k % 17;
-    const std::string what = base + ".VTX (" + PROFILE_NAMES[static_cast<int>(profile)] + ")";
 
     // Two in three circuits with buttons get some of them pressed.
     size_t buttons = 0;
@@ -501,62 +608,28 @@ int main(int argc, char** argv) {
     std::string presses;
     if (buttons > 0 && k % 3 != 0) {
       const std::vector<std::string> names =
-          HeaderNames(Run(Quote(vtxtool) + " table " + Quote(base + ".VTX") + " --format csv 2>/dev/null", &status), buttons);
+          HeaderNames(Run(Quote(prover.vtxtool) + " table " + Quote(vtx) + " --format csv 2>/dev/null", &status),
+                      buttons);
       for (int p = 1 + static_cast<int>(pick() % 4); p > 0 && names.size() == buttons; --p)
         presses += " --press " + Quote(names[pick() % buttons] + "@" + std::to_string(pick() % (ticks + 1)));
       ++pressed;
     }
-    const std::string refusal = Run(Quote(vtxtool) + " verilog " + Quote(base + ".VTX") + " -o " + Quote(base + ".v") +
-                                        " --testbench " + std::to_string(ticks) + presses + " 2>&1",
-                                    &status);
-    if (status != 0) {
-      std::fprintf(stderr, "FAIL %s: vtxtool verilog exit %d:\n%s", what.c_str(), status, refusal.c_str());
-      ++failures;
-      continue;
-    }
-    const std::string expected = Run(Quote(vtxtool) + " trace " + Quote(base + ".VTX") + " --ticks " +
-                                         std::to_string(ticks) + presses + " --all --format csv 2>/dev/null",
-                                     &status);
-    const std::string verilog = Slurp(base + ".v");
-    const bool literal = verilog.find("// Style: literal") != std::string::npos;
+    Exported e;
+    const std::string what = vtx + " (" + PROFILE_NAMES[static_cast<int>(profile)] + ")";
+    if (!prover.Prove(vtx, what, ticks, presses, {k % 2 ? "-g2012" : "-g2005"}, &e)) continue;
     ++byProfile[static_cast<int>(profile)];
-    const char* standard = k % 2 ? "-g2012" : "-g2005";
-    Run(std::string("iverilog ") + standard + " -o " + Quote(base + ".vvp") + " " + Quote(base + ".v") + " >" +
-            Quote(base + ".log") + " 2>&1",
-        &status);
-    if (status != 0) {
-      std::fprintf(stderr, "FAIL %s: iverilog %s refused %s.v:\n%s", what.c_str(), standard, base.c_str(),
-                   Slurp(base + ".log").c_str());
-      ++failures;
-      continue;
-    }
-    const std::string simulated = Run("vvp -n " + Quote(base + ".vvp") + " 2>&1", &status);
-    if (simulated != expected) {
-      std::fprintf(stderr, "FAIL %s: iverilog %s and vtxtool trace differ\n--- vtxtool trace\n%s--- vvp\n%s",
-                   what.c_str(), standard, expected.c_str(), simulated.c_str());
-      ++failures;
-      continue;
-    }
-    ++icarus[literal];
     // Spread over the run, so that every profile goes to Verilator too.
-    if (static_cast<long>(batch.size()) * circuits < static_cast<long>(inVerilator) * (k + 1))
-      batch.push_back({what, verilog, expected, literal});
+    if (static_cast<long>(verilated) * circuits < static_cast<long>(inVerilator) * (k + 1)) {
+      prover.batch.push_back(e);
+      ++verilated;
+    }
   }
-  const auto icarusDone = std::chrono::steady_clock::now();
-  if (!failures && !batch.empty()) failures += RunVerilator(batch, dir, verilator);
-  const auto verilatorDone = std::chrono::steady_clock::now();
-  if (failures) {
-    std::fprintf(stderr, "%d circuit(s) differ; kept in %s\n", failures, dir.c_str());
-    return 1;
+  if (circuits > 0) {
+    std::printf("%d random circuits (", circuits);
+    for (int p = 0; p < PROFILES; ++p) std::printf("%s%d %s", p ? ", " : "", byProfile[p], PROFILE_NAMES[p]);
+    std::printf("; %d with buttons pressed), a share of them in Verilator\n", pressed);
   }
-  Run("rm -rf " + Quote(dir), &status);
-  std::printf("%d circuits (", circuits);
-  for (int p = 0; p < PROFILES; ++p) std::printf("%s%d %s", p ? ", " : "", byProfile[p], PROFILE_NAMES[p]);
-  std::printf("; %d with buttons pressed) equal to vtxtool trace:\n", pressed);
-  auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
-  std::printf("  Icarus Verilog: %d structural, %d literal (%.0f s with the exports)\n", icarus[0], icarus[1],
-              seconds(started, icarusDone));
-  std::printf("  Verilator (one build): %d structural, %d literal (%.0f s)\n", verilator[0], verilator[1],
-              seconds(icarusDone, verilatorDone));
-  return 0;
+  std::printf("equal to vtxtool trace:\n");
+  prover.Report(started);
+  return prover.failures ? 1 : 0;
 }
