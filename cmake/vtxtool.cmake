@@ -31,6 +31,10 @@ else()
     COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
 endif()
 
+# The ways a class folder or an expected table once fooled or hung check.
+add_test(NAME vtxtool_grading_hardening
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/grading_hardening.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
+
 # The course set (tests/vtxtool/course) and random circuits exported and
 # simulated by Icarus Verilog, all of the course and a quarter of the random
 # ones also by Verilator in one build, must print what vtxtool trace prints
