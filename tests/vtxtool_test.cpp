@@ -547,10 +547,10 @@ TEST_F(VtxtoolDiagram, OneRowPerSignalAndWiderForMoreTicks) {
 
 // ---------------------------------------------------------- Verilog export
 
-// Circuits whose meaning depends on the order of evaluation are refused,
-// naming the objects and the reason; the ones beside them that are exact
-// are exported.
-TEST_F(VtxtoolCircuits, VerilogRefusesWhatDependsOnTheOrderOfEvaluation) {
+// Circuits whose meaning depends on the order of evaluation are exported in
+// the literal style, for the reason named (the objects and why); the ones
+// beside them that are exact keep the structural style.
+TEST_F(VtxtoolCircuits, VerilogStructuralStyleOnlyWhereTheOrderDoesNotMatter) {
   struct Case {
     const char* what;
     std::string text;
@@ -608,8 +608,9 @@ TEST_F(VtxtoolCircuits, VerilogRefusesWhatDependsOnTheOrderOfEvaluation) {
       EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems[0]);
       continue;
     }
-    ASSERT_EQ(problems.size(), 1u) << c.what << (problems.empty() ? ": exported" : ": " + problems[1]);
+    ASSERT_EQ(problems.size(), 1u) << c.what << (problems.empty() ? ": structural" : ": " + problems[1]);
     EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.what << ":\n" << problems[0];
+    EXPECT_NE(tool::WriteVerilog("c", "c.VTX", false, 0).find("// Style: literal"), std::string::npos) << c.what;
   }
 }
 

@@ -24,7 +24,8 @@ const char* const TYPE_NAMES[TYPE_COUNT] = {
     "FLIP_FLOP", "NODE", "CLOCK", "TERMINAL", "NAND_DEMORGAN", "NOR_DEMORGAN", "NOT_DEMORGAN", "LABEL"};
 
 // The words no identifier may be: Verilog-2005's, SystemVerilog-2017's (both
-// simulators read SystemVerilog) and C++20's (Verilator writes C++).
+// simulators read SystemVerilog), Icarus Verilog's own and C++20's
+// (Verilator writes C++).
 const char* const KEYWORDS[] = {
     // Verilog-2005
     "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex", "casez", "cell",
@@ -40,6 +41,8 @@ const char* const KEYWORDS[] = {
     "table", "task", "time", "tran", "tranif0", "tranif1", "tri", "tri0", "tri1", "triand", "trior", "trireg",
     "unsigned", "use", "uwire", "vectored", "wait", "wand", "weak0", "weak1", "while", "wire", "wor", "xnor",
     "xor",
+    // Icarus Verilog's own
+    "wone", "wreal",
     // SystemVerilog-2017
     "accept_on", "alias", "always_comb", "always_ff", "always_latch", "assert", "assume", "before", "bind", "bins",
     "binsof", "bit", "break", "byte", "chandle", "checker", "class", "clocking", "const", "constraint", "context",
