@@ -20,8 +20,6 @@ std::string ClockProcess(const std::string& clock, bool clockStart, const std::v
                          const std::vector<std::string>& net, Namer& namer) {
   const std::string was = namer.Take(clock + "_was");
   std::string v;
-  v += "  // Rising edges of " + clock + ", counted from its start value: the\n";
-  v += "  // simulator giving it its first value at time 0 is no edge.\n";
   v += "  reg " + was + " = " + Bit(clockStart) + ";\n";
   v += "  always @(posedge " + clock + " or negedge " + clock + ") begin\n";
   v += "    if (" + clock + " === 1'b1 && " + was + " === 1'b0) begin\n";
@@ -41,6 +39,11 @@ std::string StructuralBody(const std::vector<std::string>& net, Namer& namer) {
   const size_t n = static_cast<size_t>(circuit.count);
   auto in = [&](int16_t source) { return source < 0 ? std::string("1'b1") : net[static_cast<size_t>(source)]; };
 
+  // The flip-flops of each clock net, in the order of the first of each.
+  std::map<int16_t, std::vector<size_t>> clocked;
+  for (size_t i = 0; i < n; ++i)
+    if (circuit.rows[i].type == FLIP_FLOP && circuit.rows[i].inputB >= 0) clocked[circuit.rows[i].inputB].push_back(i);
+
   std::string v;
   // Every net is declared before any statement reads it.
   bool latches = false;
@@ -51,11 +54,11 @@ std::string StructuralBody(const std::vector<std::string>& net, Namer& namer) {
     latches |= type == LATCH;
   }
   if (latches) v += "  /* verilator lint_off LATCH */  // the latches are meant\n";
-
-  // The flip-flops of each clock net, in the order of the first of each.
-  std::map<int16_t, std::vector<size_t>> clocked;
-  for (size_t i = 0; i < n; ++i)
-    if (circuit.rows[i].type == FLIP_FLOP && circuit.rows[i].inputB >= 0) clocked[circuit.rows[i].inputB].push_back(i);
+  if (!clocked.empty()) {
+    v += "  // A flip-flop takes its data on a rising edge of its clock, counted from\n";
+    v += "  // the clock's start value (NAME_was): a simulator giving a net its first\n";
+    v += "  // value at time 0 makes no edge.\n";
+  }
 
   for (size_t i = 0; i < n; ++i) {
     const CircuitObject& o = circuit.rows[i];
