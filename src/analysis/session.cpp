@@ -182,6 +182,7 @@ void OpenCircuit(const std::string& path, const OpenOptions& options) {
   std::memset(fileName, 0, sizeof fileName);
   std::memcpy(fileName, clean, std::min<size_t>(std::strlen(clean), LOADED_NAME_MAX));
 
+  if (!options.start) return;
   SetPointerXRange(0, 638);
   SetPointerPosition(50, 50);
   StartMainLoop();

@@ -20,6 +20,7 @@ std::string ReadWholeFile(const std::string& path);
 struct OpenOptions {
   bool artwork = false;  // load VOLTARIX.BMP (pictures, font, colours)
   bool grid = false;     // the View menu's grid switched on
+  bool start = true;     // false: only checked and loaded (enough for its signals' names), not started
 };
 
 // Checks the circuit file strictly (CheckCircuitText; Failure 2 with one

@@ -257,7 +257,7 @@ void CheckBeforeGrading(const std::vector<std::string>& arguments, bool recursiv
   walk.recursive = recursive;
   walk.file = [&](const std::string& file) {
     try {
-      OpenCircuit(file);
+      OpenCircuit(file, {.start = false});
       NoteColumnRoles(expected, roles);
     } catch (const Failure&) {
       // graded as unreadable later
