@@ -431,7 +431,7 @@ TEST_F(VtxtoolCircuits, ComparesATruthTableByNames) {
   EXPECT_EQ(compare("A,B,Cout\n0,0,0\n"), "no input or output named Cout (inputs: A, B; outputs: Sum, Carry)");
   // An input must be given; vtxtool check finds the x before grading when
   // the column is an input in every circuit, else it is this circuit's fault.
-  EXPECT_EQ(compare("A,B,Sum\nx,0,0\n"), "A is an input (a button) here, but e.csv line 2 gives it as x: an input must be 0 or 1");
+  EXPECT_EQ(compare("A,B,Sum\nx,0,0\n"), "e.csv:2: input A must be 0 or 1, not x");
 }
 
 TEST_F(VtxtoolCircuits, ComparesATraceAtTheTicksListed) {

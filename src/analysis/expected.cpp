@@ -102,8 +102,8 @@ ColumnMap MapColumns(const ExpectedTable& expected, const CircuitSignals& signal
   for (const ExpectedTable::Row& row : expected.rows)
     for (size_t c = 0; c < expected.columns.size(); ++c)
       if (map.inputOf[c] >= 0 && row.values[c] < 0) {
-        *problem = expected.columns[c] + " is an input (a button) here, but " + expected.path + " line " +
-                   std::to_string(row.line) + " gives it as x: an input must be 0 or 1";
+        *problem = expected.path + ":" + std::to_string(row.line) + ": input " + expected.columns[c] +
+                   " must be 0 or 1, not x";
         return {};
       }
   return map;
