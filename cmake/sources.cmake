@@ -20,7 +20,8 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/shell/options.cpp src/shell/startup.cpp src/shell/main_loop.cpp src/shell/window_title.cpp src/shell/program.cpp
   src/shell/recovery.cpp
   src/analysis/session.cpp src/analysis/signals.cpp src/analysis/truth_table.cpp src/analysis/table_format.cpp
-  src/analysis/expected.cpp src/analysis/timing_diagram.cpp src/analysis/on_screen.cpp)
+  src/analysis/expected.cpp src/analysis/timing_diagram.cpp src/analysis/on_screen.cpp
+  src/analysis/stimuli.cpp)
 
 # The native core adds the scripted machine, PNG snapshots (libpng) and the
 # recovery journal in SQLite (libsqlite3).

@@ -42,7 +42,16 @@ else()
     COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/outputs.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
 endif()
 
-# Every exported circuit simulated by Icarus Verilog must print what
-# vtxtool trace prints (tools/setup-debian.sh installs iverilog).
+
+# The ways a class folder or an expected table once fooled or hung check.
+add_test(NAME vtxtool_grading_hardening
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/grading_hardening.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
+
+# The course set (tests/vtxtool/course) and random circuits exported and
+# simulated by Icarus Verilog, all of the course and a quarter of the random
+# ones also by Verilator in one build, must print what vtxtool trace prints
+# (tools/setup-debian.sh installs both): 600 circuits, seed 17, 150 in
+# Verilator.
 add_executable(verilog_differential ${PROJECT_SOURCE_DIR}/tests/vtxtool/verilog_differential.cpp)
-add_test(NAME vtxtool_verilog_differential COMMAND verilog_differential $<TARGET_FILE:vtxtool> 600)
+add_test(NAME vtxtool_verilog_differential
+  COMMAND verilog_differential $<TARGET_FILE:vtxtool> 600 17 150 --course ${PROJECT_SOURCE_DIR}/tests/vtxtool/course)

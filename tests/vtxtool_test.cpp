@@ -347,7 +347,7 @@ TEST_F(VtxtoolCircuits, CounterTraceCountsUpEverySecondTick) {
   const std::vector<tool::Signal> signals = tool::TraceSignals(tool::FindSignals(), false);
   ASSERT_EQ(signals.size(), 4u);
   std::vector<int> counts;
-  const bool clocked = tool::RunTrace(signals, 12, [&](uint64_t tick, const std::vector<uint8_t>& v) {
+  const bool clocked = tool::RunTrace(signals, 12, {}, [&](uint64_t tick, const std::vector<uint8_t>& v) {
     EXPECT_EQ(tick, counts.size());
     counts.push_back(v[0] | v[1] << 1 | v[2] << 2 | v[3] << 3);
     return true;
@@ -361,14 +361,14 @@ TEST_F(VtxtoolCircuits, TraceWithoutAClockRepeatsItsStateAndStopsWhenAsked) {
   tool::OpenCircuit(ExamplePath("HALFADD.VTX"));
   const std::vector<tool::Signal> signals = tool::TraceSignals(tool::FindSignals(), false);
   std::vector<std::vector<uint8_t>> seen;
-  EXPECT_FALSE(tool::RunTrace(signals, 5, [&](uint64_t, const std::vector<uint8_t>& v) {
+  EXPECT_FALSE(tool::RunTrace(signals, 5, {}, [&](uint64_t, const std::vector<uint8_t>& v) {
     seen.push_back(v);
     return true;
   }));
   ASSERT_EQ(seen.size(), 6u);
   for (const auto& v : seen) EXPECT_EQ(v, seen[0]);
   int calls = 0;
-  tool::RunTrace(signals, 100, [&](uint64_t tick, const std::vector<uint8_t>&) {
+  tool::RunTrace(signals, 100, {}, [&](uint64_t tick, const std::vector<uint8_t>&) {
     ++calls;
     return tick < 3;
   });
@@ -429,7 +429,9 @@ TEST_F(VtxtoolCircuits, ComparesATruthTableByNames) {
   EXPECT_EQ(compare("A,B,Sum,Carry\n0,0,0,0\n1,0,0,1\n"), "A=1 B=0: Sum is 1, expected 0, Carry is 0, expected 1 (e.csv line 3)");
   EXPECT_EQ(compare("A,Sum\n0,0\n"), "input B is not in e.csv (inputs: A, B)");
   EXPECT_EQ(compare("A,B,Cout\n0,0,0\n"), "no input or output named Cout (inputs: A, B; outputs: Sum, Carry)");
-  EXPECT_THROW(compare("A,B,Sum\nx,0,0\n"), Failure);  // an input must be given
+  // An input must be given; vtxtool check finds the x before grading when
+  // the column is an input in every circuit, else it is this circuit's fault.
+  EXPECT_EQ(compare("A,B,Sum\nx,0,0\n"), "e.csv:2: input A must be 0 or 1, not x");
 }
 
 TEST_F(VtxtoolCircuits, ComparesATraceAtTheTicksListed) {
@@ -545,10 +547,10 @@ TEST_F(VtxtoolDiagram, OneRowPerSignalAndWiderForMoreTicks) {
 
 // ---------------------------------------------------------- Verilog export
 
-// Circuits whose meaning depends on the order of evaluation are refused,
-// naming the objects and the reason; the ones beside them that are exact
-// are exported.
-TEST_F(VtxtoolCircuits, VerilogRefusesWhatDependsOnTheOrderOfEvaluation) {
+// Circuits whose meaning depends on the order of evaluation are exported in
+// the literal style, for the reason named (the objects and why); the ones
+// beside them that are exact keep the structural style.
+TEST_F(VtxtoolCircuits, VerilogStructuralStyleOnlyWhereTheOrderDoesNotMatter) {
   struct Case {
     const char* what;
     std::string text;
@@ -601,13 +603,14 @@ TEST_F(VtxtoolCircuits, VerilogRefusesWhatDependsOnTheOrderOfEvaluation) {
   };
   for (const Case& c : cases) {
     Open(c.text);
-    const std::vector<std::string> problems = tool::ExportProblems();
+    const std::vector<std::string> problems = tool::StructuralProblems();
     if (c.problem[0] == '\0') {
       EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems[0]);
       continue;
     }
-    ASSERT_EQ(problems.size(), 1u) << c.what << (problems.empty() ? ": exported" : ": " + problems[1]);
+    ASSERT_EQ(problems.size(), 1u) << c.what << (problems.empty() ? ": structural" : ": " + problems[1]);
     EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.what << ":\n" << problems[0];
+    EXPECT_NE(tool::WriteVerilog("c", "c.VTX", false, 0).find("// Style: literal"), std::string::npos) << c.what;
   }
 }
 
@@ -618,7 +621,7 @@ TEST_F(VtxtoolCircuits, VerilogNamesAreLegalUniqueAndKeepTheirMeaning) {
               "1\t200\t20\t0\t1\t0", "12\t300\t20\t3\t-1\t0", "9\t300\t100\t2\t-1\t0",
               "16\t70\t22\t116\t0\t29489", "16\t70\t62\t100\t0\t28257", "16\t70\t102\t98\t0\t8289",
               "16\t320\t22\t98\t0\t24417", "16\t340\t102\t27491\t0\t26996"}));
-  ASSERT_TRUE(tool::ExportProblems().empty());
+  ASSERT_TRUE(tool::StructuralProblems().empty());
   const std::string v = tool::WriteVerilog("4-bit", "c.VTX", true, 3);
   for (const char* want : {"module s_4_bit (", "input wire s_1st,", "input wire and_,", "input wire a_b,",
                            "output wire a_b_2", "reg tick_2 = 1'b0;", "assign and_3 = s_1st & and_;",

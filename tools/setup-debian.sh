@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Voltarix needs to build, test and run on Debian 12.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev iverilog jq
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev iverilog verilator jq
           libpng-dev libsqlite3-dev sqlite3 pkg-config libsdl2-dev xvfb xdotool imagemagick x11-utils strace openbox)
 missing=()
 for p in "${packages[@]}"; do

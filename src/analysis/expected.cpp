@@ -97,11 +97,15 @@ ColumnMap MapColumns(const ExpectedTable& expected, const CircuitSignals& signal
       return {};
     }
 
+  // An input given as x: check finds it before grading when the column is
+  // an input wherever it is named; here it is one where elsewhere it is not.
   for (const ExpectedTable::Row& row : expected.rows)
     for (size_t c = 0; c < expected.columns.size(); ++c)
-      if (map.inputOf[c] >= 0 && row.values[c] < 0)
-        throw ExpectedTableFailure{{STATUS_BAD_INPUT, expected.path + ":" + std::to_string(row.line) + ": input " +
-                                                          expected.columns[c] + " must be 0 or 1, not x"}};
+      if (map.inputOf[c] >= 0 && row.values[c] < 0) {
+        *problem = expected.path + ":" + std::to_string(row.line) + ": input " + expected.columns[c] +
+                   " must be 0 or 1, not x";
+        return {};
+      }
   return map;
 }
 
@@ -152,38 +156,123 @@ std::string CompareTruthTable(const ExpectedTable& expected, int* line) {
 std::string CompareTrace(const ExpectedTable& expected, int* line) {
   const CircuitSignals found = FindSignals();
   const std::vector<Signal> signals = TraceSignals(found, true);
-  std::vector<size_t> signalOf(expected.columns.size());
+  // Each column is a signal to compare, or a button that it sets.
+  std::vector<int> signalOf(expected.columns.size(), -1), buttonOf(expected.columns.size(), -1);
   for (size_t c = 0; c < expected.columns.size(); ++c) {
-    const Signal* s = FindByName(signals, expected.columns[c]);
-    if (!s) return "no signal named " + expected.columns[c] + " (signals: " + JoinNames(signals) + ")";
-    signalOf[c] = static_cast<size_t>(s - signals.data());
+    if (const Signal* s = FindByName(signals, expected.columns[c])) {
+      signalOf[c] = static_cast<int>(s - signals.data());
+    } else if (const Signal* b = FindByName(found.buttons, expected.columns[c])) {
+      buttonOf[c] = b->row;
+    } else {
+      return "no signal named " + expected.columns[c] + " (signals: " + JoinNames(signals) +
+             (found.buttons.empty() ? "" : "; buttons: " + JoinNames(found.buttons)) + ")";
+    }
   }
+  // A button's value holds from its row's tick on: at that tick it is
+  // clicked when it differs, as --press clicks it.
+  std::vector<ButtonPress> sets;
+  for (const ExpectedTable::Row& row : expected.rows)
+    for (size_t c = 0; c < expected.columns.size(); ++c)
+      if (buttonOf[c] >= 0 && row.values[c] >= 0) sets.push_back({row.tick, buttonOf[c], row.values[c]});
+
   // The rows in the order of their ticks; rows for one tick in file order.
   std::multimap<uint64_t, const ExpectedTable::Row*> byTick;
   for (const ExpectedTable::Row& row : expected.rows) byTick.emplace(row.tick, &row);
-  const uint64_t lastTick = byTick.rbegin()->first;
-  auto next = byTick.begin();
-  std::string difference;
-  RunTrace(signals, lastTick, [&](uint64_t tick, const std::vector<uint8_t>& values) {
-    for (; next != byTick.end() && next->first == tick && difference.empty(); ++next) {
-      const ExpectedTable::Row& row = *next->second;
-      for (size_t c = 0; c < expected.columns.size(); ++c) {
-        if (row.values[c] < 0 || values[signalOf[c]] == row.values[c]) continue;
-        difference += (difference.empty() ? "tick " + std::to_string(tick) + ": " : ", ") +
-                      signals[signalOf[c]].name + " is " + std::to_string(values[signalOf[c]]) + ", expected " +
-                      std::to_string(row.values[c]);
-      }
-      if (!difference.empty()) {
-        difference += " " + Where(expected, row.line);
-        *line = row.line;
+  TraceRun run(std::move(sets));
+  for (const auto& [tick, row] : byTick) {
+    run.RunTo(tick, true);
+    const std::vector<uint8_t> values = SignalValues(signals);
+    std::string difference;
+    for (size_t c = 0; c < expected.columns.size(); ++c) {
+      if (signalOf[c] < 0 || row->values[c] < 0) continue;
+      const size_t k = static_cast<size_t>(signalOf[c]);
+      if (values[k] == row->values[c]) continue;
+      difference += (difference.empty() ? "tick " + std::to_string(tick) + ": " : ", ") + signals[k].name + " is " +
+                    std::to_string(values[k]) + ", expected " + std::to_string(row->values[c]);
+    }
+    if (!difference.empty()) {
+      *line = row->line;
+      return difference + " " + Where(expected, row->line);
+    }
+  }
+  return "";
+}
+
+// The first row that contradicts an earlier one: for the same tick (a
+// trace) or the same values of every input column (a truth table; a row
+// with x in an input is left out), a value other than x that differs from
+// the earlier row's in another column. Empty when no row does.
+std::string Contradiction(const ExpectedTable& table, const std::vector<bool>& input) {
+  struct First {
+    int8_t value = -1;
+    int line = 0;
+  };
+  std::map<std::string, std::vector<First>> seen;
+  for (const ExpectedTable::Row& row : table.rows) {
+    std::string key = table.trace ? std::to_string(row.tick) : std::string();
+    std::string inputs;
+    bool comparable = true;
+    for (size_t c = 0; c < table.columns.size() && !table.trace; ++c) {
+      if (!input[c]) continue;
+      comparable &= row.values[c] >= 0;
+      key += static_cast<char>('0' + row.values[c]);
+      inputs += (inputs.empty() ? "" : " ") + table.columns[c] + "=" + std::to_string(row.values[c]);
+    }
+    if (!comparable) continue;
+    std::vector<First>& firsts = seen[key];
+    firsts.resize(table.columns.size());
+    for (size_t c = 0; c < table.columns.size(); ++c) {
+      const int8_t v = row.values[c];
+      if (input[c] || v < 0) continue;
+      if (firsts[c].value < 0) {
+        firsts[c] = {v, row.line};
+      } else if (firsts[c].value != v) {
+        const std::string same = table.trace ? "tick " + std::to_string(row.tick)
+                                 : inputs.empty() ? std::string("no inputs")
+                                                  : "the same inputs (" + inputs + ")";
+        return table.path + ":" + std::to_string(row.line) + ": this row contradicts line " +
+               std::to_string(firsts[c].line) + ": " + same + ", but " + table.columns[c] + " is " +
+               std::to_string(v) + " here and " + std::to_string(firsts[c].value) + " there";
       }
     }
-    return difference.empty() && next != byTick.end();
-  });
-  return difference;
+  }
+  return "";
 }
 
 }  // namespace
+
+void NoteColumnRoles(const ExpectedTable& expected, ColumnRoles& roles) {
+  roles.asButton.resize(expected.columns.size(), 0);
+  roles.asOther.resize(expected.columns.size(), 0);
+  ++roles.circuits;
+  const CircuitSignals signals = FindSignals();
+  for (size_t c = 0; c < expected.columns.size(); ++c) {
+    if (FindByName(signals.buttons, expected.columns[c])) ++roles.asButton[c];
+    else if (FindByName(signals.terminals, expected.columns[c])) ++roles.asOther[c];
+  }
+}
+
+void CheckTruthTable(const ExpectedTable& expected, const ColumnRoles& roles) {
+  if (expected.trace) return;
+  // A column is surely an input when every circuit naming it has a button
+  // of that name, surely an output when every one has a terminal. One
+  // student's circuit can make a column unsure, never sure: the x is then
+  // that circuit's failure, and the rows are compared as if it were an input.
+  std::vector<bool> input(expected.columns.size());
+  for (size_t c = 0; c < expected.columns.size(); ++c) {
+    const int asButton = c < roles.asButton.size() ? roles.asButton[c] : 0;
+    const int asOther = c < roles.asOther.size() ? roles.asOther[c] : 0;
+    input[c] = asButton > 0 || asOther == 0;
+    if (asButton == 0 || asOther > 0) continue;
+    for (const ExpectedTable::Row& row : expected.rows)
+      if (row.values[c] < 0)
+        throw ExpectedTableFailure{{STATUS_BAD_INPUT, expected.path + ":" + std::to_string(row.line) + ": input " +
+                                                          expected.columns[c] + " must be 0 or 1, not x (it is a "
+                                                          "button in every circuit that has it)"}};
+  }
+  if (std::string why = Contradiction(expected, input); !why.empty())
+    throw ExpectedTableFailure{{STATUS_BAD_INPUT, why}};
+}
 
 ExpectedTable ParseExpected(const std::string& text, const std::string& path) {
   ExpectedTable table;
@@ -234,8 +323,11 @@ ExpectedTable ParseExpected(const std::string& text, const std::string& path) {
     size_t first = 0;
     if (table.trace) {
       const std::string& t = fields[0];
-      if (t.empty() || t.size() > 15 || t.find_first_not_of("0123456789") != std::string::npos)
+      if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos)
         fail(lineNumber, "tick \"" + t + "\" is not a whole number from 0");
+      if (t.size() > 10 || std::stoull(t) > MAX_EXPECTED_TICK)
+        fail(lineNumber, "tick " + t + " is beyond the last tick a table may name (" +
+                             std::to_string(MAX_EXPECTED_TICK) + ")");
       row.tick = std::stoull(t);
       first = 1;
     }
@@ -255,6 +347,11 @@ ExpectedTable ParseExpected(const std::string& text, const std::string& path) {
   }
   if (table.headerLine == 0) fail(std::max(lineNumber, 1), "no header: the first line names the columns");
   if (table.rows.empty()) fail(table.headerLine, "no rows after the header");
+  if (table.trace) {
+    // Two rows for one tick must not give a signal two values.
+    if (std::string why = Contradiction(table, std::vector<bool>(table.columns.size(), false)); !why.empty())
+      throw Failure{STATUS_BAD_INPUT, why};
+  }
   return table;
 }
 

@@ -91,7 +91,7 @@ TraceOnScreen TraceOfCircuitOnScreen(uint64_t ticks) {
   recording.title = Title();
   const std::vector<Signal> signals = TraceSignals(FindSignals(), false);
   TableWriter writer(&result.csv, Format::CSV, TraceColumnNames(signals), 1, {std::to_string(ticks).size()});
-  WriteTrace(signals, ticks, false, writer, &recording);
+  WriteTrace(signals, ticks, {}, false, writer, &recording);
   result.diagram = DrawTimingDiagram(recording);
   return result;
 }

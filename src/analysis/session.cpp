@@ -60,7 +60,8 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-std::string ReadDescriptor(int fd, const std::string& path) {
+// Reads at most `limit` bytes; Failure (2) when the file holds more.
+std::string ReadDescriptor(int fd, const std::string& path, size_t limit, const char* what) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -69,7 +70,28 @@ std::string ReadDescriptor(int fd, const std::string& path) {
     if (n < 0) throw Failure{STATUS_BAD_INPUT, path + ": cannot read: " + std::strerror(errno)};
     if (n == 0) return bytes;
     bytes.append(buffer, static_cast<size_t>(n));
+    if (bytes.size() > limit)
+      throw Failure{STATUS_BAD_INPUT, path + ": cannot read: more than " + std::to_string(limit >> 20) +
+                                          " MiB, too large for " + what};
   }
+}
+
+const char* KindOfFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// A circuit file is a regular file: a pipe or a device could keep the
+// reader waiting or feed it without end. The check comes before the file
+// is opened (opening a FIFO waits for a writer, a socket cannot be opened)
+// and again on what was opened.
+void RequireRegular(const struct stat& st, const std::string& path) {
+  if (S_ISDIR(st.st_mode)) throw Failure{STATUS_BAD_INPUT, path + ": cannot read: it is a folder"};
+  if (!S_ISREG(st.st_mode))
+    throw Failure{STATUS_BAD_INPUT, path + ": not a circuit file: it is " + KindOfFile(st.st_mode)};
 }
 
 int OpenForReading(const std::string& path, bool circuit) {
@@ -77,19 +99,25 @@ int OpenForReading(const std::string& path, bool circuit) {
   // otherwise taken as given: no blank removed, nothing cut.
   char resolved[PATH_MAX];
   ResolveFileName(path.c_str(), resolved, sizeof resolved);
-  int fd = open(resolved, O_RDONLY | O_CLOEXEC);
-  const int error = errno;
+  struct stat st;
+  int error = stat(resolved, &st) == 0 ? 0 : errno;
   const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  if (fd < 0 && error == ENOENT && circuit && !base.empty() && base.find('.') == std::string::npos) {
+  if (error == ENOENT && circuit && !base.empty() && base.find('.') == std::string::npos) {
     // A circuit named without its extension, as the program accepts it.
     ResolveFileName((path + ".VTX").c_str(), resolved, sizeof resolved);
-    fd = open(resolved, O_RDONLY | O_CLOEXEC);
+    if (stat(resolved, &st) == 0) error = 0;
   }
+  if (error == 0 && circuit) RequireRegular(st, path);
+  int fd = error == 0 ? open(resolved, O_RDONLY | O_CLOEXEC | (circuit ? O_NONBLOCK : 0)) : -1;
+  if (fd < 0 && error == 0) error = errno;
   if (fd < 0) throw Failure{STATUS_BAD_INPUT, path + ": cannot read: " + std::strerror(error)};
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    throw Failure{STATUS_BAD_INPUT, path + ": cannot read: it is a folder"};
+  if (fstat(fd, &st) == 0 && (circuit || S_ISDIR(st.st_mode))) {
+    try {
+      RequireRegular(st, path);
+    } catch (const Failure&) {
+      close(fd);
+      throw;
+    }
   }
   return fd;
 }
@@ -108,12 +136,12 @@ std::string BaseName(const std::string& path) {
 
 std::string ReadWholeFile(const std::string& path) {
   Descriptor file{OpenForReading(path, false)};
-  return ReadDescriptor(file.fd, path);
+  return ReadDescriptor(file.fd, path, MAX_TABLE_FILE_BYTES, "an expected table");
 }
 
 void OpenCircuit(const std::string& path, const OpenOptions& options) {
   Descriptor file{OpenForReading(path, true)};
-  const std::string bytes = ReadDescriptor(file.fd, path);
+  const std::string bytes = ReadDescriptor(file.fd, path, MAX_CIRCUIT_FILE_BYTES, "a circuit file");
   std::vector<CircuitProblem> problems = CheckCircuitText(bytes);
   if (!problems.empty()) {
     std::string message;
@@ -154,6 +182,7 @@ void OpenCircuit(const std::string& path, const OpenOptions& options) {
   std::memset(fileName, 0, sizeof fileName);
   std::memcpy(fileName, clean, std::min<size_t>(std::strlen(clean), LOADED_NAME_MAX));
 
+  if (!options.start) return;
   SetPointerXRange(0, 638);
   SetPointerPosition(50, 50);
   StartMainLoop();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vtx::analysis {
@@ -16,8 +17,18 @@ Format ParseFormat(const std::string& word);
 // One CSV field, quoted only when it must be.
 std::string CsvField(const std::string& text);
 
-// A JSON string literal of UTF-8 text.
-std::string JsonString(const std::string& text);
+// A JSON string literal of UTF-8 text; a byte that is not part of UTF-8
+// (a file name may hold any byte) becomes U+FFFD, so the literal is always
+// valid JSON. HexBytes gives such a text's exact bytes.
+std::string JsonString(std::string_view text);
+bool IsUtf8(std::string_view text);
+// Two lowercase hex digits per byte.
+std::string HexBytes(std::string_view text);
+
+// Text for one line of output, whatever it holds: a backslash becomes \\,
+// a control character (a newline among them) or a byte that is not part of
+// UTF-8 becomes \xHH, so the line cannot be split or forged.
+std::string OneLine(std::string_view text);
 
 // Writes a table line by line. Text aligns the columns and draws a bar
 // between the first `divider` columns and the rest (0: none); CSV quotes a

@@ -1,4 +1,5 @@
 // The truth table of clicks and the trace of ticks.
+#include <algorithm>
 #include <string>
 
 #include "model/circuit.h"
@@ -80,35 +81,43 @@ std::vector<Signal> TraceSignals(const CircuitSignals& signals, bool all) {
   return shown;
 }
 
-bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
+bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::vector<ButtonPress>& presses,
               const std::function<bool(uint64_t, const std::vector<uint8_t>&)>& each) {
-  bool clocked = true;
-  std::vector<uint8_t> values = SignalValues(signals);
-  if (!each(0, values)) return true;
-  for (uint64_t tick = 1; tick <= ticks; ++tick) {
-    // Without a CLOCK a toggle changes nothing, then or ever after.
-    if (clocked && (clocked = TickClocks())) values = SignalValues(signals);
-    if (!each(tick, values)) break;
+  TraceRun run(presses);
+  for (uint64_t tick = 0; tick <= ticks; ++tick) {
+    run.RunTo(tick, false);
+    if (!each(tick, SignalValues(signals))) break;
   }
-  return clocked;
+  return run.Clocked();
 }
 
-bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, bool finalOnly, TableWriter& writer,
-                TraceRecording* diagram) {
+bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::vector<ButtonPress>& presses,
+                bool finalOnly, TableWriter& writer, TraceRecording* diagram) {
   writer.Header();
   if (diagram) {
     diagram->signals = signals;
     diagram->totalTicks = ticks;
   }
   std::vector<std::string> cells(signals.size() + 1);
-  return RunTrace(signals, ticks, [&](uint64_t tick, const std::vector<uint8_t>& values) {
+  TraceRun run(presses);
+  // Every tick is looked at while it is printed or drawn; past those, only
+  // the last one matters.
+  const uint64_t visited = finalOnly ? (diagram ? std::min<uint64_t>(ticks, MAX_DIAGRAM_TICKS) : 0) : ticks;
+  for (uint64_t tick = 0; tick <= visited; ++tick) {
+    run.RunTo(tick, false);
+    const std::vector<uint8_t> values = SignalValues(signals);
     if (!finalOnly || tick == ticks) {
       TraceCells(tick, values, cells);
       writer.Row(cells);
     }
     if (diagram && tick <= MAX_DIAGRAM_TICKS) diagram->samples.push_back(values);
-    return true;
-  });
+  }
+  if (visited < ticks) {
+    run.RunTo(ticks, true);
+    TraceCells(ticks, SignalValues(signals), cells);
+    writer.Row(cells);
+  }
+  return run.Clocked();
 }
 
 }  // namespace vtx::analysis

@@ -9,6 +9,7 @@
 
 #include "analysis/failure.h"
 #include "analysis/signals.h"
+#include "analysis/stimuli.h"
 #include "analysis/table_format.h"
 #include "analysis/timing_diagram.h"
 
@@ -45,18 +46,20 @@ std::vector<uint8_t> SignalValues(const std::vector<Signal>& signals);
 std::vector<std::string> TraceColumnNames(const std::vector<Signal>& signals);
 void TraceCells(uint64_t tick, const std::vector<uint8_t>& values, std::vector<std::string>& cells);
 
-// Calls `each` with tick 0 (the circuit as loaded and evaluated) and after
-// each of `ticks` clock toggles (TickClocks, as the main loop runs them);
-// stops early when `each` returns false. Returns false when the circuit has
-// no CLOCK: every tick then shows the same states.
-bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
+// Calls `each` with tick 0 (the circuit as loaded and evaluated, after the
+// presses of tick 0) and after each of `ticks` clock toggles (TickClocks, as
+// the main loop runs them, each after the presses of its tick); stops early
+// when `each` returns false. Returns false when the circuit has no CLOCK:
+// only presses change it then.
+bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::vector<ButtonPress>& presses,
               const std::function<bool(uint64_t tick, const std::vector<uint8_t>& values)>& each);
 
 // Runs the trace and writes its table through `writer` (made with
-// TraceColumnNames): every tick, or only the last with `finalOnly`. With
-// `diagram`, its signals, total and samples (up to MAX_DIAGRAM_TICKS) are
-// recorded as well. Returns what RunTrace returns.
-bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, bool finalOnly, TableWriter& writer,
-                TraceRecording* diagram);
+// TraceColumnNames): every tick, or only the last with `finalOnly` (the
+// ticks between are then run only as far as they matter). With `diagram`,
+// its signals, total and samples (up to MAX_DIAGRAM_TICKS) are recorded as
+// well. Returns what RunTrace returns.
+bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::vector<ButtonPress>& presses,
+                bool finalOnly, TableWriter& writer, TraceRecording* diagram);
 
 }  // namespace vtx::analysis

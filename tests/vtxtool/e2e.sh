@@ -394,7 +394,7 @@ for json in "" --json; do
 done
 printf 'A,B,Sum\nx,0,1\n' >"$work/xin.csv"
 run 2 "$vtxtool" check hand --expect "$work/xin.csv"
-err_is "$work/xin.csv:2: input A must be 0 or 1, not x"
+err_is "$work/xin.csv:2: input A must be 0 or 1, not x (it is a button in every circuit that has it)"
 # table NAME opens NAME.VTX whatever its case; names are otherwise as given.
 run 0 "$vtxtool" table hand/A --format csv
 out_has "A,B,Sum,Carry"
@@ -418,20 +418,31 @@ run 2 "$vtxtool" verilog "$half" -o "$work/no/such/folder.v"
 err_has "vtxtool verilog: cannot write $work/no/such/folder.v: "
 run 2 "$vtxtool" verilog "$half" --testbench -1
 err_has "--testbench needs a whole number from 0 to"
+# Nothing that loads is refused: a NOT fed by itself is written literally.
 crlf 2 "4	0	0	-1	-1	0" "3	40	0	1	-1	0" >"$work/self.VTX"
-run 2 "$vtxtool" verilog "$work/self.VTX" -o "$work/self.v"
+run 0 "$vtxtool" verilog "$work/self.VTX" -o "$work/self.v"
 out_is ""
-err_is "$work/self.VTX: cannot export: a loop through gates, nodes or latches: object 1 (NOT, line 3) -> object 1: what it settles to depends on the order of evaluation"
-[ -e "$work/self.v" ] && fail "a refused circuit was written"
+grep -qF "// Style: literal" "$work/self.v" || fail "a NOT fed by itself is not written literally"
+run 2 "$vtxtool" verilog "$half" --press A@1
+err_has "--press is for the testbench (--testbench N)"
+run 2 "$vtxtool" verilog "$half" --testbench 3 --press Sum@1
+err_has "Sum is a TERMINAL, not a button (buttons: A, B)"
 if command -v iverilog >/dev/null; then
-  # The examples, an empty circuit and one of labels only (a module without ports).
-  for file in "$ex"/{HALFADD,COUNTER4,SHIFT4,LATCH}.VTX "$work/empty.VTX" "$work/labels.VTX"; do
+  # The examples, a NOT fed by itself, an empty circuit and one of labels
+  # only (a module without ports), with a button pressed where there is one.
+  for file in "$ex"/{HALFADD,COUNTER4,SHIFT4,LATCH}.VTX "$work/self.VTX" "$work/empty.VTX" "$work/labels.VTX"; do
     [ -e "$file" ] || crlf 1 "16	100	79	0	0	26952" >"$file"
     name=$(basename "$file" .VTX)
-    run 0 "$vtxtool" verilog "$file" --testbench 40 -o "$work/$name.v"
-    iverilog -g2005 -o "$work/$name.vvp" "$work/$name.v" || fail "iverilog refused $name.v"
-    diff <(vvp -n "$work/$name.vvp") <("$vtxtool" trace "$file" --ticks 40 --all --format csv 2>/dev/null) \
-      >/dev/null || fail "$name: iverilog and vtxtool trace differ"
+    press=()
+    button=$("$vtxtool" table "$file" --format csv 2>/dev/null | head -1 | cut -d, -f1)
+    [ "$name" != COUNTER4 ] && [ -n "$button" ] && press=(--press "$button@0,7,20")
+    run 0 "$vtxtool" verilog "$file" --testbench 40 "${press[@]}" -o "$work/$name.v"
+    for standard in -g2005 -g2012; do
+      iverilog $standard -o "$work/$name.vvp" "$work/$name.v" || fail "iverilog $standard refused $name.v"
+      diff <(vvp -n "$work/$name.vvp") \
+        <("$vtxtool" trace "$file" --ticks 40 "${press[@]}" --all --format csv 2>/dev/null) >/dev/null ||
+        fail "$name: iverilog $standard and vtxtool trace differ"
+    done
   done
 else
   echo "iverilog not installed: the examples are not simulated" >&2

@@ -1,19 +1,26 @@
-// Proof by a simulator no one here wrote: generates circuits, exports each
-// with `vtxtool verilog --testbench N`, runs it with Icarus Verilog and
-// requires its output to equal `vtxtool trace --all --format csv` byte for
-// byte.
+// Proof by simulators no one here wrote: generates circuits, exports each
+// with `vtxtool verilog --testbench N` (most with some buttons pressed),
+// runs it with Icarus Verilog (-g2005 and -g2012 in turn) and requires its
+// output to equal `vtxtool trace --all --format csv` byte for byte; a share
+// of them goes through Verilator too, all in one build.
 //
-//   verilog_differential VTXTOOL [CIRCUITS] [SEED]
+//   verilog_differential VTXTOOL [CIRCUITS [SEED [IN_VERILATOR]]] [--course FOLDER]
 //
-// Most circuits are built inside the exportable class (combinational logic,
-// synchronous designs, ripple counters, latches enabled by buttons) and must
-// be exported; the rest are wired at random, and whichever of those the
-// exporter accepts must agree too. Exit status 0 when every exported circuit
-// agrees, 1 otherwise, 2 when iverilog or vvp is missing.
+// With --course, the circuits of FOLDER/course.txt (tests/vtxtool/course)
+// come first, each in both Icarus standards and all in Verilator.
+//
+// The profiles cover both styles of module: combinational logic,
+// synchronous designs, ripple counters and latches enabled by buttons come
+// out structural; textbook circuits whose result depends on the order of
+// evaluation (latches of two gates, gated clocks, clocks from latches,
+// rings that never settle) and circuits wired at random mostly literal.
+// Every circuit must export. Exit status 0 when every one agrees, 1
+// otherwise, 2 when iverilog or verilator is missing.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +55,9 @@ const int GATES[] = {AND, OR, NOT, NAND, NOR, XOR, NAND_DEMORGAN, NOR_DEMORGAN, 
 
 bool TwoInputs(int type) { return type != NOT && type != NOT_DEMORGAN && type != NODE && type != TERMINAL; }
 
-enum class Profile { COMBINATIONAL, SYNCHRONOUS, RIPPLE, LATCHES, RANDOM };
-const char* const PROFILE_NAMES[] = {"combinational", "synchronous", "ripple", "latches", "random"};
+enum class Profile { COMBINATIONAL, SYNCHRONOUS, RIPPLE, LATCHES, TEXTBOOK, RANDOM };
+const char* const PROFILE_NAMES[] = {"combinational", "synchronous", "ripple", "latches", "textbook", "random"};
+constexpr int PROFILES = 6;
 
 class Generator {
  public:
@@ -62,6 +70,7 @@ class Generator {
       case Profile::SYNCHRONOUS: Synchronous(); break;
       case Profile::RIPPLE: Ripple(); break;
       case Profile::LATCHES: Latches(); break;
+      case Profile::TEXTBOOK: Textbook(); break;
       case Profile::RANDOM: Random(); break;
     }
     Name();
@@ -209,6 +218,63 @@ class Generator {
     Terminals(out, 1 + Pick(4));
   }
 
+  // What a course builds and the structural style cannot serve: latches
+  // of two gates holding each other, gated clocks, clocks taken from a
+  // latch, rings that never settle.
+  void Textbook() {
+    const int clock = Add(CLOCK);
+    std::vector<int> pool = Buttons(1 + Pick(3));
+    pool.push_back(clock);
+    auto at = [&](int i) -> Object& { return objects[static_cast<size_t>(i)]; };
+    for (int k = 1 + Pick(3); k > 0; --k) {
+      switch (Pick(5)) {
+        case 0: {  // an SR latch of NORs or NANDs
+          const int type = Chance(50) ? NOR : (Chance(50) ? NAND : NAND_DEMORGAN);
+          const int q = Add(type, From(pool)), qn = Add(type, From(pool));
+          at(q).b = qn;
+          at(qn).b = q;
+          pool.push_back(q);
+          pool.push_back(qn);
+          break;
+        }
+        case 1: {  // a gated D latch of NANDs
+          const int d = From(pool), e = From(pool);
+          const int s = Add(NAND, d, e), r = Add(NAND, Add(NOT, d), e);
+          const int q = Add(NAND, s), qn = Add(NAND, r);
+          at(q).b = qn;
+          at(qn).b = q;
+          pool.push_back(q);
+          break;
+        }
+        case 2: {  // a flip-flop on a gated clock
+          const int gate = Add(Chance(50) ? AND : OR, clock, From(pool));
+          const int ff = Add(FLIP_FLOP, -1, gate);
+          at(ff).a = Chance(50) ? Add(NOT, ff) : From(pool);
+          pool.push_back(ff);
+          break;
+        }
+        case 3: {  // a flip-flop clocked by a latch
+          const int latch = Add(LATCH, From(pool), From(pool));
+          const int ff = Add(FLIP_FLOP, -1, latch);
+          at(ff).a = Add(NOT, ff);
+          pool.push_back(latch);
+          pool.push_back(ff);
+          break;
+        }
+        default: {  // a ring of one or three NOTs
+          const int first = Add(NOT);
+          int last = first;
+          for (int j = 2 * Pick(2); j > 0; --j) last = Add(NOT, last);
+          at(first).a = last;
+          pool.push_back(last);
+          break;
+        }
+      }
+    }
+    Gates(pool, Pick(4));
+    Terminals(pool, 1 + Pick(4));
+  }
+
   // Wired mostly forwards, now and then anywhere: loops, gated clocks,
   // races and all. The exporter decides; what it accepts must still agree.
   void Random() {
@@ -290,7 +356,11 @@ std::string Run(const std::string& command, int* status) {
   return out;
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
 
 std::string Slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -299,81 +369,267 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+// The first `count` names of a CSV header line, as vtxtool writes them.
+std::vector<std::string> HeaderNames(const std::string& csv, size_t count) {
+  std::vector<std::string> names;
+  std::string name;
+  bool quoted = false;
+  for (size_t i = 0; i < csv.size() && names.size() < count; ++i) {
+    const char c = csv[i];
+    if (quoted && c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+      name += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ',' || c == '\n')) {
+      names.push_back(name);
+      name.clear();
+      if (c == '\n') break;
+    } else {
+      name += c;
+    }
+  }
+  return names;
+}
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+struct Exported {
+  std::string what;      // the file and its profile, for messages
+  std::string verilog;   // module and testbench
+  std::string expected;  // what vtxtool trace printed
+  bool literal;
+};
+
+// Verilator builds in seconds, so many testbenches share one build: each
+// waits for its turn and hands the turn on where it would end, and the run
+// prints their traces one after another. The modules themselves are as
+// exported, all started at time 0. Returns how many disagree.
+int RunVerilator(const std::vector<Exported>& batch, const std::string& dir, int* proven) {
+  std::string file = "// Many testbenches, one after another.\n";
+  std::string tops;
+  for (size_t k = 0; k < batch.size(); ++k) {
+    std::string v = batch[k].verilog;
+    const std::string start = "    #1;  // time 0 is the start as loaded\n";
+    const std::string end = "    // no simulator adds a line of its own.\n";
+    const size_t s = v.find(start), e = v.find(end);
+    if (s == std::string::npos || e == std::string::npos) {
+      std::fprintf(stderr, "FAIL %s: the testbench has no start or end to hand on the turn\n", batch[k].what.c_str());
+      return 1;
+    }
+    v.insert(e + end.size(), "    batch.turn = " + std::to_string(k + 1) + ";\n");
+    v.insert(s, "    wait (batch.turn == " + std::to_string(k) + ");\n");
+    file += v;
+    const size_t name = v.find("module ", v.find("The testbench ")) + 7;
+    tops += "  " + v.substr(name, v.find(';', name) - name) + " run" + std::to_string(k) + " ();\n";
+  }
+  file += "module batch;\n  integer turn = 0;\n" + tops + "endmodule\n";
+  Write(dir + "/batch.v", file);
+  int status;
+  const std::string log = Run("cd " + Quote(dir) + " && verilator --binary -j 2 --top-module batch -Mdir vobj" +
+                                  " -MAKEFLAGS 'OPT_FAST=-O0 OPT_GLOBAL=-O0' batch.v >verilator.log 2>&1; echo $?",
+                              &status);
+  if (log != "0\n") {
+    std::fprintf(stderr, "FAIL: verilator refused %s/batch.v:\n%s", dir.c_str(), Slurp(dir + "/verilator.log").c_str());
+    return 1;
+  }
+  const std::string out = Run(Quote(dir + "/vobj/Vbatch") + " 2>&1", &status);
+  int failures = 0;
+  size_t at = 0;
+  for (const Exported& e : batch) {
+    size_t end = at;
+    for (size_t n = Lines(e.expected); n > 0 && end != std::string::npos; --n) {
+      end = out.find('\n', end);
+      if (end != std::string::npos) ++end;
+    }
+    const std::string got = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? out.size() : end;
+    if (got == e.expected) {
+      ++proven[e.literal];
+      continue;
+    }
+    std::fprintf(stderr, "FAIL %s: Verilator and vtxtool trace differ\n--- vtxtool trace\n%s--- verilator\n%s",
+                 e.what.c_str(), e.expected.c_str(), got.c_str());
+    if (++failures == 5) break;
+  }
+  return failures;
+}
+
+// What one run proves, and how its proofs went.
+struct Prover {
+  std::string vtxtool, dir;
+  int failures = 0;
+  int icarus[2] = {0, 0}, verilator[2] = {0, 0};  // proven: [structural, literal]
+  std::vector<Exported> batch;                    // for Verilator at the end
+
+  // Exports `vtx` with a testbench of `ticks` and the presses (as options),
+  // and requires Icarus in each of `standards` to print what vtxtool trace
+  // prints. Returns the export, or nothing (counted as a failure).
+  bool Prove(const std::string& vtx, const std::string& what, int ticks, const std::string& presses,
+             const std::vector<const char*>& standards, Exported* exported) {
+    int status;
+    const std::string base = vtx.substr(0, vtx.rfind('.'));
+    const std::string v = dir + "/" + base.substr(base.rfind('/') + 1) + ".v";
+    const std::string refusal = Run(Quote(vtxtool) + " verilog " + Quote(vtx) + " -o " + Quote(v) + " --testbench " +
+                                        std::to_string(ticks) + presses + " 2>&1",
+                                    &status);
+    if (status != 0) {
+      std::fprintf(stderr, "FAIL %s: vtxtool verilog exit %d:\n%s", what.c_str(), status, refusal.c_str());
+      ++failures;
+      return false;
+    }
+    const std::string expected = Run(Quote(vtxtool) + " trace " + Quote(vtx) + " --ticks " + std::to_string(ticks) +
+                                         presses + " --all --format csv 2>/dev/null",
+                                     &status);
+    const std::string verilog = Slurp(v);
+    const bool literal = verilog.find("// Style: literal") != std::string::npos;
+    for (const char* standard : standards) {
+      Run(std::string("iverilog ") + standard + " -o " + Quote(v + "vp") + " " + Quote(v) + " >" + Quote(v + ".log") +
+              " 2>&1",
+          &status);
+      if (status != 0) {
+        std::fprintf(stderr, "FAIL %s: iverilog %s refused %s:\n%s", what.c_str(), standard, v.c_str(),
+                     Slurp(v + ".log").c_str());
+        ++failures;
+        return false;
+      }
+      const std::string simulated = Run("vvp -n " + Quote(v + "vp") + " 2>&1", &status);
+      if (simulated != expected) {
+        std::fprintf(stderr, "FAIL %s: iverilog %s and vtxtool trace differ\n--- vtxtool trace\n%s--- vvp\n%s",
+                     what.c_str(), standard, expected.c_str(), simulated.c_str());
+        ++failures;
+        return false;
+      }
+    }
+    ++icarus[literal];
+    *exported = {what, verilog, expected, literal};
+    return true;
+  }
+
+  void Report(const std::chrono::steady_clock::time_point started) {
+    const auto icarusDone = std::chrono::steady_clock::now();
+    if (!failures && !batch.empty()) failures += RunVerilator(batch, dir, verilator);
+    const auto verilatorDone = std::chrono::steady_clock::now();
+    if (failures) {
+      std::fprintf(stderr, "%d circuit(s) differ; kept in %s\n", failures, dir.c_str());
+      return;
+    }
+    auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+    std::printf("  Icarus Verilog: %d structural, %d literal (%.0f s with the exports)\n", icarus[0], icarus[1],
+                seconds(started, icarusDone));
+    std::printf("  Verilator (one build): %d structural, %d literal (%.0f s)\n", verilator[0], verilator[1],
+                seconds(icarusDone, verilatorDone));
+    int status;
+    Run("rm -rf " + Quote(dir), &status);
+  }
+};
+
+// The course set: every circuit of course.txt in FOLDER, traced as long as
+// it says with the presses it lists, in Icarus -g2005 and -g2012, and all
+// of them in Verilator. Returns how many it holds.
+int ProveCourse(Prover& prover, const std::string& folder) {
+  std::istringstream manifest(Slurp(folder + "/course.txt"));
+  std::string line;
+  int circuits = 0;
+  while (std::getline(manifest, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string file, press, presses;
+    int ticks = 0;
+    words >> file >> ticks;
+    while (words >> press) presses += " --press " + Quote(press);
+    Exported e;
+    if (prover.Prove(folder + "/" + file, file, ticks, presses, {"-g2005", "-g2012"}, &e)) prover.batch.push_back(e);
+    ++circuits;
+  }
+  return circuits;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: verilog_differential VTXTOOL [CIRCUITS] [SEED]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string course;
+  for (size_t k = 0; k + 1 < args.size(); ++k)
+    if (args[k] == "--course") {
+      course = args[k + 1];
+      args.erase(args.begin() + static_cast<long>(k), args.begin() + static_cast<long>(k) + 2);
+      break;
+    }
+  if (args.empty()) {
+    std::fprintf(stderr, "usage: verilog_differential VTXTOOL [CIRCUITS [SEED [IN_VERILATOR]]] [--course FOLDER]\n");
     return 2;
   }
-  const std::string vtxtool = argv[1];
-  const int circuits = argc > 2 ? std::atoi(argv[2]) : 300;
-  const uint32_t seed = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 17;
   int status;
-  Run("iverilog -V 2>&1", &status);
-  if (status == 127 || status < 0) {
-    std::fprintf(stderr, "iverilog is not installed (tools/setup-debian.sh installs it)\n");
-    return 2;
+  for (const char* tool : {"iverilog -V", "verilator --version"}) {
+    Run(std::string(tool) + " >/dev/null 2>&1; test $? -ne 127", &status);
+    if (status != 0) {
+      std::fprintf(stderr, "%s is not installed (tools/setup-debian.sh installs it)\n", tool);
+      return 2;
+    }
   }
   char folder[] = "/tmp/verilog_differentialXXXXXX";
   if (!mkdtemp(folder)) return 2;
-  const std::string dir = folder;
+  Prover prover;
+  prover.vtxtool = args[0];
+  prover.dir = folder;
+  const auto started = std::chrono::steady_clock::now();
+  if (!course.empty()) {
+    const int circuits = ProveCourse(prover, course);
+    if (circuits == 0) {
+      std::fprintf(stderr, "no circuits in %s/course.txt\n", course.c_str());
+      return 2;
+    }
+    std::printf("the course set: %d circuits, in Icarus -g2005 and -g2012 and all in Verilator\n", circuits);
+  }
 
+  const int circuits = args.size() > 1 ? std::atoi(args[1].c_str()) : (course.empty() ? 300 : 0);
+  const uint32_t seed = args.size() > 2 ? static_cast<uint32_t>(std::strtoul(args[2].c_str(), nullptr, 10)) : 17;
+  const int inVerilator = args.size() > 3 ? std::atoi(args[3].c_str()) : circuits / 4;
   Generator generator(seed);
-  int proven = 0, refused = 0, failures = 0;
-  int provenBy[5] = {0, 0, 0, 0, 0};
-  for (int k = 0; k < circuits && failures < 5; ++k) {
-    // Four in five inside the class by construction, one at random.
-    const Profile profile = static_cast<Profile>(k % 5);
+  std::mt19937 pick(seed + 1);
+  int pressed = 0, verilated = 0;
+  int byProfile[PROFILES] = {};
+  for (int k = 0; k < circuits && prover.failures < 5; ++k) {
+    const Profile profile = static_cast<Profile>(k % PROFILES);
     const std::vector<Object> objects = generator.Make(profile);
-    const std::string base = dir + "/C" + std::to_string(k);
-    {
-      std::ofstream f(base + ".VTX", std::ios::binary);
-      f << generator.File(objects);
-    }
+    const std::string vtx = prover.dir + "/C" + std::to_string(k) + ".VTX";
+    Write(vtx, generator.File(objects));
     const int ticks = 8 + k % 17;
-    const std::string what = base + ".VTX (" + PROFILE_NAMES[static_cast<int>(profile)] + ")";
-    const std::string refusal = Run(Quote(vtxtool) + " verilog " + Quote(base + ".VTX") + " -o " +
-                                        Quote(base + ".v") + " --testbench " + std::to_string(ticks) + " 2>&1",
-                                    &status);
-    if (status != 0) {
-      if (profile == Profile::RANDOM && status == 2 && refusal.find("cannot export") != std::string::npos) {
-        ++refused;
-        continue;
-      }
-      std::fprintf(stderr, "FAIL %s: vtxtool verilog exit %d:\n%s", what.c_str(), status, refusal.c_str());
-      ++failures;
-      continue;
+
+    // Two in three circuits with buttons get some of them pressed.
+    size_t buttons = 0;
+    for (const Object& o : objects) buttons += o.type == BUTTON;
+    std::string presses;
+    if (buttons > 0 && k % 3 != 0) {
+      const std::vector<std::string> names =
+          HeaderNames(Run(Quote(prover.vtxtool) + " table " + Quote(vtx) + " --format csv 2>/dev/null", &status),
+                      buttons);
+      for (int p = 1 + static_cast<int>(pick() % 4); p > 0 && names.size() == buttons; --p)
+        presses += " --press " + Quote(names[pick() % buttons] + "@" + std::to_string(pick() % (ticks + 1)));
+      ++pressed;
     }
-    const std::string expected = Run(Quote(vtxtool) + " trace " + Quote(base + ".VTX") + " --ticks " +
-                                         std::to_string(ticks) + " --all --format csv 2>/dev/null",
-                                     &status);
-    Run("iverilog -g2005 -o " + Quote(base + ".vvp") + " " + Quote(base + ".v") + " >" + Quote(base + ".log") +
-            " 2>&1",
-        &status);
-    if (status != 0) {
-      std::fprintf(stderr, "FAIL %s: iverilog refused %s.v:\n%s", what.c_str(), base.c_str(),
-                   Slurp(base + ".log").c_str());
-      ++failures;
-      continue;
+    Exported e;
+    const std::string what = vtx + " (" + PROFILE_NAMES[static_cast<int>(profile)] + ")";
+    if (!prover.Prove(vtx, what, ticks, presses, {k % 2 ? "-g2012" : "-g2005"}, &e)) continue;
+    ++byProfile[static_cast<int>(profile)];
+    // Spread over the run, so that every profile goes to Verilator too.
+    if (static_cast<long>(verilated) * circuits < static_cast<long>(inVerilator) * (k + 1)) {
+      prover.batch.push_back(e);
+      ++verilated;
     }
-    const std::string simulated = Run("vvp -n " + Quote(base + ".vvp") + " 2>&1", &status);
-    if (simulated != expected) {
-      std::fprintf(stderr, "FAIL %s: iverilog and vtxtool trace differ\n--- vtxtool trace\n%s--- vvp\n%s", what.c_str(),
-                   expected.c_str(), simulated.c_str());
-      ++failures;
-      continue;
-    }
-    ++proven;
-    ++provenBy[static_cast<int>(profile)];
   }
-  if (failures) {
-    std::fprintf(stderr, "%d circuit(s) differ; kept in %s\n", failures, dir.c_str());
-    return 1;
+  if (circuits > 0) {
+    std::printf("%d random circuits (", circuits);
+    for (int p = 0; p < PROFILES; ++p) std::printf("%s%d %s", p ? ", " : "", byProfile[p], PROFILE_NAMES[p]);
+    std::printf("; %d with buttons pressed), a share of them in Verilator\n", pressed);
   }
-  Run("rm -rf " + Quote(dir), &status);
-  std::printf("%d circuits proven equal by iverilog (", proven);
-  for (int p = 0; p < 5; ++p) std::printf("%s%d %s", p ? ", " : "", provenBy[p], PROFILE_NAMES[p]);
-  std::printf("); %d random ones refused\n", refused);
-  return 0;
+  std::printf("equal to vtxtool trace:\n");
+  prover.Report(started);
+  return prover.failures ? 1 : 0;
 }

@@ -9,16 +9,23 @@ namespace vtx::tool {
 
 namespace {
 const char* const HELP =
-    "usage: vtxtool trace FILE.VTX --ticks N [--all] [--final] [--png OUT.png]\n"
-    "                     [--format text|csv|markdown] [--scale N]\n"
-    "                     [--palette classic|safe]\n"
+    "usage: vtxtool trace FILE.VTX --ticks N [--press NAME@T[,T...]]... [--all]\n"
+    "                     [--final] [--png OUT.png] [--format text|csv|markdown]\n"
+    "                     [--scale N] [--palette classic|safe]\n"
     "\n"
     "Runs the clocks: each tick toggles every CLOCK once and settles the circuit,\n"
     "as the program does when a clock period runs out (so a rising edge comes\n"
     "every second tick). Prints the TERMINALs at tick 0 (the circuit as loaded)\n"
-    "and after each tick. Buttons keep the states saved in the file.\n"
+    "and after each tick. Buttons keep the states saved in the file unless pressed.\n"
     "\n"
     "  --ticks N    how many clock toggles to run (0 to 10^12)\n"
+    "  --press NAME@T[,T...]\n"
+    "               click the button NAME (as vtxtool table names it, in any\n"
+    "               case) at tick T: before the clocks toggle, its state flips\n"
+    "               and the circuit settles, as a click in the program; row T\n"
+    "               shows the result. At tick 0 the click comes before row 0.\n"
+    "               May be given again; buttons clicked at one tick are\n"
+    "               clicked one at a time in the order they were placed.\n"
     "  --all        also the CLOCKs (first) and the FLIP_FLOPs and LATCHes (last)\n"
     "  --final      print only the header and the state after the last tick\n"
     "  --png FILE   also draw a timing diagram (at most the first 512 ticks)\n"
@@ -40,7 +47,7 @@ std::string BaseName(const std::string& path) {
 int TraceCommand(const std::vector<std::string>& args) {
   Options options("trace",
                   {{"--ticks", true}, {"--all", false}, {"--final", false}, {"--png", true}, {"--scale", true},
-                   {"--format", true}, {"--palette", true}},
+                   {"--format", true}, {"--palette", true}, {"--press", true}},
                   args);
   if (options.Help()) {
     std::fputs(HELP, stdout);
@@ -68,7 +75,16 @@ int TraceCommand(const std::vector<std::string>& args) {
   std::optional<OutputFile> diagram;
   if (!png.empty()) diagram.emplace("trace", png, std::vector<std::string>{path});
   OpenCircuit(path, {.artwork = !png.empty()});
-  const std::vector<Signal> signals = TraceSignals(FindSignals(), options.Has("--all"));
+  const CircuitSignals found = FindSignals();
+  std::vector<ButtonPress> presses;
+  for (const std::string& press : options.Values("--press")) {
+    try {
+      for (const ButtonPress& p : ParsePresses(press, found.buttons, ticks)) presses.push_back(p);
+    } catch (const Failure& f) {
+      options.Usage(f.message);
+    }
+  }
+  const std::vector<Signal> signals = TraceSignals(found, options.Has("--all"));
   if (signals.empty())
     std::fprintf(stderr, "vtxtool trace: %s has no TERMINAL%s\n", path.c_str(),
                  options.Has("--all") ? ", CLOCK, FLIP_FLOP or LATCH" : " (--all adds clocks and memories)");
@@ -77,8 +93,8 @@ int TraceCommand(const std::vector<std::string>& args) {
   TableWriter writer(stdout, format, headers, 1, {std::to_string(ticks).size()});
   TraceRecording recording;
   recording.title = BaseName(path);
-  const bool clocked = WriteTrace(signals, ticks, final, writer, png.empty() ? nullptr : &recording);
-  if (!clocked && ticks > 0)
+  const bool clocked = WriteTrace(signals, ticks, presses, final, writer, png.empty() ? nullptr : &recording);
+  if (!clocked && ticks > 0 && presses.empty())
     std::fprintf(stderr, "vtxtool trace: %s has no CLOCK: nothing changes from tick to tick\n", path.c_str());
 
   if (!png.empty()) {

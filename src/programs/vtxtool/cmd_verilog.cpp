@@ -1,5 +1,6 @@
-// vtxtool verilog: the circuit as a Verilog module, only when the module
-// means exactly what the program computes.
+// vtxtool verilog: the circuit as a Verilog module that computes what the
+// program computes, with a testbench that proves it.
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -9,28 +10,32 @@ namespace vtx::tool {
 
 namespace {
 const char* const HELP =
-    "usage: vtxtool verilog FILE.VTX [-o OUT.v] [--testbench N]\n"
+    "usage: vtxtool verilog FILE.VTX [-o OUT.v] [--testbench N [--press NAME@T[,T...]]...]\n"
     "\n"
-    "Writes the circuit as a Verilog-2005 module named after the file: BUTTONs\n"
-    "and CLOCKs are inputs, TERMINALs outputs, gates continuous assignments,\n"
-    "NODEs wires, FLIP_FLOPs registers loaded on the rising edge of their clock,\n"
-    "LATCHes level-sensitive storage and LABELs comments. Names are those of\n"
-    "vtxtool table and trace, made legal identifiers.\n"
+    "Writes the circuit as a Verilog module named after the file, for Icarus\n"
+    "Verilog and Verilator alike: BUTTONs and CLOCKs are inputs, TERMINALs\n"
+    "outputs. It starts as the program starts with the file loaded, and every\n"
+    "change of an input is a click or a tick, settled as the program settles it.\n"
+    "\n"
+    "Where no result depends on the order in which gates settle, the module is\n"
+    "structural: gates are continuous assignments, NODEs wires, FLIP_FLOPs\n"
+    "registers loaded on the rising edge of their clock, LATCHes level-sensitive\n"
+    "storage, LABELs comments. Elsewhere (a latch of two gates, a clock through a\n"
+    "gate, ...) it is literal: one process replays the program's own passes over\n"
+    "the objects in their order. The header says which and why. Names are those\n"
+    "of vtxtool table and trace, made legal identifiers; the comment beside each\n"
+    "port gives the name as written.\n"
     "\n"
     "  -o OUT.v        write to OUT.v instead of standard output\n"
-    "  --testbench N   add a testbench that starts from the saved states, runs N\n"
-    "                  ticks and prints exactly what\n"
+    "  --testbench N   add a testbench that starts every input at its value in\n"
+    "                  the file, runs N ticks and prints exactly what\n"
     "                  vtxtool trace FILE.VTX --ticks N --all --format csv prints\n"
+    "  --press NAME@T[,T...]\n"
+    "                  the testbench clicks the button NAME at tick T, as\n"
+    "                  vtxtool trace --press does (may be given again)\n"
     "\n"
-    "Only circuits whose meaning does not depend on the order of evaluation are\n"
-    "exported; the others are refused with the objects and the reason: a loop\n"
-    "through gates, nodes or latches; a clock or latch enable that is not a\n"
-    "CLOCK, a BUTTON or a flip-flop's output (directly or through NOT and NODE);\n"
-    "a ring of flip-flops clocking each other; a flip-flop or latch whose data\n"
-    "changes at the same moment as its clock or enable.\n"
-    "\n"
-    "Exit status: 0 written, 2 bad usage, an unreadable or malformed file, a\n"
-    "circuit that cannot be exported exactly, or OUT.v not written.\n";
+    "Exit status: 0 written, 2 bad usage, an unreadable or malformed file, or\n"
+    "OUT.v not written.\n";
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -40,7 +45,7 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 int VerilogCommand(const std::vector<std::string>& args) {
-  Options options("verilog", {{"-o", true}, {"--output", true}, {"--testbench", true}}, args);
+  Options options("verilog", {{"-o", true}, {"--output", true}, {"--testbench", true}, {"--press", true}}, args);
   if (options.Help()) {
     std::fputs(HELP, stdout);
     return STATUS_OK;
@@ -51,20 +56,23 @@ int VerilogCommand(const std::vector<std::string>& args) {
   if ((options.Has("-o") || options.Has("--output")) && out.empty()) options.Usage("-o needs a file name");
   const bool testbench = options.Has("--testbench");
   const uint64_t ticks = static_cast<uint64_t>(options.Number("--testbench", 0, 0, 1000000000000LL));
+  if (options.Has("--press") && !testbench) options.Usage("--press is for the testbench (--testbench N)");
   const std::string& path = options.Positionals()[0];
 
   std::optional<OutputFile> file;
   if (!out.empty()) file.emplace("verilog", out, std::vector<std::string>{path});
   OpenCircuit(path);
-  const std::vector<std::string> problems = ExportProblems();
-  if (!problems.empty()) {
-    std::string message;
-    for (const std::string& p : problems) message += (message.empty() ? "" : "\n") + path + ": cannot export: " + p;
-    throw Failure{STATUS_BAD_INPUT, message};
+  std::vector<ButtonPress> presses;
+  for (const std::string& press : options.Values("--press")) {
+    try {
+      for (const ButtonPress& p : ParsePresses(press, FindSignals().buttons, ticks)) presses.push_back(p);
+    } catch (const Failure& f) {
+      options.Usage(f.message);
+    }
   }
   std::string base = BaseName(path);
   if (size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.erase(dot);
-  const std::string text = WriteVerilog(base, BaseName(path), testbench, ticks);
+  const std::string text = WriteVerilog(base, BaseName(path), testbench, ticks, presses);
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   } else {

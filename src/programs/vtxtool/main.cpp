@@ -23,7 +23,7 @@ const char* const USAGE =
     "\n"
     "vtxtool COMMAND --help tells more. Exit status: 0 done, 1 a check failed\n"
     "(or a graded circuit cannot be read), 2 bad usage, a broken expected table,\n"
-    "a circuit that cannot be exported, or a file that cannot be read.\n";
+    "or a file that cannot be read.\n";
 
 struct Command {
   const char* name;

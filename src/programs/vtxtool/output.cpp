@@ -59,6 +59,13 @@ std::string Options::Value(const std::string& name, const std::string& fallback)
   return value;
 }
 
+std::vector<std::string> Options::Values(const std::string& name) const {
+  std::vector<std::string> values;
+  for (const auto& g : given)
+    if (g.first == name) values.push_back(g.second);
+  return values;
+}
+
 long long Options::Number(const std::string& name, long long fallback, long long low, long long high) const {
   if (!Has(name)) return fallback;
   const std::string text = Value(name);

@@ -23,16 +23,19 @@ using namespace vtx::analysis;
 
 // ---------------------------------------------------------------- verilog.cpp
 
-// Why the loaded circuit cannot be exported exactly: one line per problem,
-// naming the objects; empty when it can.
-std::vector<std::string> ExportProblems();
+// Why a structural module of the loaded circuit would not compute what the
+// program computes (its result depends on the order of evaluation): one
+// line per reason, naming the objects; empty when it would.
+std::vector<std::string> StructuralProblems();
 
-// The loaded circuit as a Verilog-2005 module named after `moduleBase`
-// (made a legal identifier), with a testbench that runs `ticks` clock
-// toggles and prints what vtxtool trace --all --format csv prints. `source`
-// is the file's name for the comments. Call only when ExportProblems() is
-// empty.
-std::string WriteVerilog(const std::string& moduleBase, const std::string& source, bool testbench, uint64_t ticks);
+// The loaded circuit as a Verilog module named after `moduleBase` (made a
+// legal identifier): structural when StructuralProblems() is empty, else
+// literal, replaying the program's evaluation. With `testbench`, a
+// testbench follows that presses the buttons as `presses` say, runs `ticks`
+// clock toggles and prints what vtxtool trace --all --format csv prints
+// with those presses. `source` is the file's name for the comments.
+std::string WriteVerilog(const std::string& moduleBase, const std::string& source, bool testbench, uint64_t ticks,
+                         const std::vector<ButtonPress>& presses = {});
 
 // ------------------------------------------------------------------ cmd_*.cpp
 
@@ -57,6 +60,8 @@ class Options {
   Options(const std::string& command, const std::vector<Rule>& rules, const std::vector<std::string>& args);
   bool Has(const std::string& name) const;
   std::string Value(const std::string& name, const std::string& fallback = "") const;
+  // Every value of an option that may be given more than once, in order.
+  std::vector<std::string> Values(const std::string& name) const;
   // A whole number in [low, high], else a usage error naming the option.
   long long Number(const std::string& name, long long fallback, long long low, long long high) const;
   bool Help() const { return help; }
