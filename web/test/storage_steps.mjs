@@ -182,7 +182,10 @@ export async function storageSteps(t) {
       const copied = fs.readFileSync(await copy.path());
       check(copy.suggestedFilename() === 'HALFADD.VTX' && copied.equals(await circuitBytes(c)),
         'the download offered is ' + copy.suggestedFilename() + ', ' + copied.length + ' bytes');
-      check(await title(c) === 'HALFADD.VTX*' + TITLE, 'the title after the failed save is ' + await title(c));
+      // The unsaved mark stays; the refusal's reason may still show for its few seconds.
+      const after = await title(c);
+      check(after === 'HALFADD.VTX*' + TITLE || after === 'HALFADD.VTX* - cannot write HALFADD.VTX' + TITLE,
+        'the title after the failed save is ' + after);
       check(await c.evaluate(() => Module.voltarix.modified()), 'the circuit is not marked changed after the failed save');
       check(await storedBytes(c, 'HALFADD.VTX') === null, 'HALFADD.VTX is in storage');
       check((await folderBytes(c, 'HALFADD.VTX')).equals(example('HALFADD.VTX')), 'the old HALFADD.VTX was replaced in the folder');
