@@ -14,7 +14,7 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/display/screen.cpp src/display/text.cpp src/display/artwork.cpp src/display/windows.cpp
   src/display/drawing.cpp src/display/palette.cpp
   src/io/circuit_file.cpp src/io/circuit_check.cpp src/io/printer_port.cpp src/io/print_decode.cpp
-  src/io/print_page.cpp src/io/durable_file.cpp
+  src/io/print_page.cpp src/io/durable_file.cpp src/io/journal_shared.cpp
   src/ui/dialogs.cpp src/ui/menus.cpp src/ui/help_about.cpp src/ui/file_name_dialog.cpp
   src/ui/printing.cpp src/ui/editing.cpp src/ui/command_keys.cpp
   src/shell/options.cpp src/shell/startup.cpp src/shell/main_loop.cpp src/shell/window_title.cpp src/shell/program.cpp

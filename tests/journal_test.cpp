@@ -140,7 +140,7 @@ TEST_F(JournalTest, ARecoveredSessionBecomesThisProgramsOwn) {
 
 // The question fits the Caution window's four lines of 29 characters
 // whatever the name, the day and the number of parts, and loses nothing
-// but the middle of a long name.
+// but the middle of a long name; the browser's question says "tab".
 TEST(RecoveryQuestionTest, FitsTheWindowAndTellsTheStop) {
   setenv("TZ", "UTC", 1);
   tzset();
@@ -159,24 +159,28 @@ TEST(RecoveryQuestionTest, FitsTheWindowAndTellsTheStop) {
       {"a very long name with spaces in it, surely.VTX", 499, now - 20 * 86400, nullptr},
       {"X", 0, now, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    JournalSession s;
-    s.fileName = c.name;
-    s.parts = c.parts;
-    s.stoppedAt = c.stopped;
-    const std::string q = RecoveryQuestion(s, now);
-    if (c.expected) {
-      EXPECT_EQ(q, c.expected);
+  for (const char* noun : {"session", "tab"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(noun) + ": " + c.name);
+      JournalSession s;
+      s.fileName = c.name;
+      s.parts = c.parts;
+      s.stoppedAt = c.stopped;
+      const std::string q = RecoveryQuestion(s, now, noun);
+      if (c.expected) {
+        std::string expected = c.expected;
+        expected.replace(expected.find("session"), 7, noun);
+        EXPECT_EQ(q, expected);
+      }
+      const std::vector<std::string> lines = WrapQuestion(q);
+      EXPECT_LE(lines.size(), 4u);
+      std::string joined;
+      for (const std::string& l : lines) {
+        EXPECT_LE(l.size(), 29u) << l;
+        joined += (joined.empty() ? "" : " ") + l;
+      }
+      EXPECT_EQ(joined, q) << "the question was cut";
     }
-    const std::vector<std::string> lines = WrapQuestion(q);
-    EXPECT_LE(lines.size(), 4u);
-    std::string joined;
-    for (const std::string& l : lines) {
-      EXPECT_LE(l.size(), 29u) << l;
-      joined += (joined.empty() ? "" : " ") + l;
-    }
-    EXPECT_EQ(joined, q) << "the question was cut";
   }
   unsetenv("TZ");
   tzset();

@@ -6,8 +6,9 @@
 // The journal never stops the program: when it cannot be opened or written,
 // one line on standard error says so and the program runs without it.
 //
-// The desktop keeps it in SQLite (journal_sqlite.cpp); a browser keeps it in
-// its own storage behind this same interface.
+// The desktop keeps it in SQLite (journal_sqlite.cpp); the browser page keeps
+// it in IndexedDB (journal_web.cpp, and web/journal.js for the rules there),
+// where each tab is a session. What both share is journal_shared.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,7 +23,11 @@ constexpr int64_t JOURNAL_KEEP_SECONDS = 14 * 24 * 60 * 60;
 
 // The journal's file: $XDG_STATE_HOME/voltarix/journal.sqlite, or under
 // ~/.local/state when XDG_STATE_HOME is not set; "" when neither is known.
+// In the browser, the name of its IndexedDB database.
 std::string JournalPath();
+// What the start's question calls a session: "session" on the desktop, "tab"
+// in the browser.
+const char* JournalSessionNoun();
 
 // Opens the journal for a program that edits circuits (the desktop and the
 // scripted program call it; in-process tests and tools that do not want
@@ -76,6 +81,12 @@ struct JournalHistory {
 // False with `error` when there is no such session or it cannot be read
 // whole (a damaged journal); rows that no circuit may hold count as damage.
 bool ReadJournalSession(int64_t id, JournalHistory& out, std::string& error);
+
+// A session the start takes up without asking, or 0: in the browser, the
+// tab's own after Exit and "Start Voltarix again" (with its changes not
+// saved; one whose circuit was saved is gone, and its file is opened). The
+// desktop has none.
+int64_t JournalSessionToResume();
 
 // This program's session: begun once the main loop has its first version
 // (taking over `recovered`, a session whose history was just restored, or

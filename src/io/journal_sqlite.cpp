@@ -36,6 +36,7 @@
 
 #include "io/journal.h"
 #include "io/journal_host.h"
+#include "io/journal_shared.h"
 #include "model/undo.h"
 
 namespace vtx {
@@ -59,10 +60,6 @@ const char* const SCHEMA =
     " file_name TEXT NOT NULL, rows BLOB NOT NULL,"
     " PRIMARY KEY(session, serial)) WITHOUT ROWID;";
 
-struct Written {
-  uint32_t serial, revision;
-};
-
 struct Journal {
   sqlite3* db = nullptr;
   std::string path;
@@ -70,11 +67,7 @@ struct Journal {
   int64_t session = 0;         // this program's row, 0 before its first write
   bool sessionWanted = false;  // BeginJournalSession was called
   int64_t replaces = 0;        // a recovered session, removed with the first write
-  bool inSync = false;         // what follows matches the database
-  uint32_t changesWritten = 0;
-  Truth modifiedWritten = FALSE_VALUE;
-  std::vector<Written> written;  // this session's versions in the database
-  UndoSnapshot savedWritten{};
+  JournalMirror mirror;        // what the database holds of the history
   int trace = -1;
   std::string lastTrace;
   std::string failure;  // SQLite's words for the last failure
@@ -154,75 +147,6 @@ void Close() {
 void GiveUp(const std::string& why) {
   Say(why);
   Close();
-}
-
-// ---- Tables as bytes -----------------------------------------------------------
-
-void Put16(std::string& out, int16_t v) {
-  const uint16_t u = static_cast<uint16_t>(v);
-  out += static_cast<char>(u & 0xFF);
-  out += static_cast<char>(u >> 8);
-}
-
-int16_t Get16(const std::string& in, size_t at) {
-  return static_cast<int16_t>(static_cast<uint8_t>(in[at]) | (static_cast<uint8_t>(in[at + 1]) << 8));
-}
-
-constexpr size_t ROW_BYTES = 14, BOX_BYTES = 8;
-
-// count rows of seven 16-bit fields (little-endian), then the selection box.
-// No bytes at all: no table (a damaged file was loaded, so no version of
-// the circuit is what the file holds).
-std::string EncodeTable(const UndoSnapshot& s) {
-  std::string out;
-  if (s.count < 0) return out;
-  out.reserve(BOX_BYTES + ROW_BYTES * static_cast<size_t>(s.count));
-  for (int i = 0; i < s.count; ++i) {
-    const CircuitObject& o = s.rows[i];
-    for (int16_t v : {o.type, o.x, o.y, o.inputA, o.inputB, o.state, o.selected}) Put16(out, v);
-  }
-  for (int16_t v : {s.selectionBox.x0, s.selectionBox.y0, s.selectionBox.x1, s.selectionBox.y1}) Put16(out, v);
-  return out;
-}
-
-// Only what the program itself could have written is taken: a row of an
-// unknown type, or a reference to no row or to a label, is damage.
-bool DecodeTable(const std::string& bytes, const std::string& name, UndoSnapshot& s) {
-  if (bytes.empty()) {
-    s.count = -1;
-    std::memset(s.fileName, 0, sizeof s.fileName);
-    std::memcpy(s.fileName, name.data(), std::min(name.size(), static_cast<size_t>(FILE_NAME_SIZE)));
-    return true;
-  }
-  if (bytes.size() < BOX_BYTES || (bytes.size() - BOX_BYTES) % ROW_BYTES != 0) return false;
-  const size_t count = (bytes.size() - BOX_BYTES) / ROW_BYTES;
-  if (count > MAX_OBJECTS) return false;
-  s.count = static_cast<int16_t>(count);
-  for (size_t i = 0; i < count; ++i) {
-    CircuitObject& o = s.rows[i];
-    const size_t at = i * ROW_BYTES;
-    o = {Get16(bytes, at), Get16(bytes, at + 2), Get16(bytes, at + 4), Get16(bytes, at + 6),
-         Get16(bytes, at + 8), Get16(bytes, at + 10), Get16(bytes, at + 12)};
-    o.selected = o.selected ? TRUE_VALUE : FALSE_VALUE;
-    if (o.type < AND || o.type > LABEL) return false;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    const CircuitObject& o = s.rows[i];
-    if (o.type == LABEL) continue;
-    for (int16_t ref : {o.inputA, o.inputB})
-      if (ref < -1 || ref >= static_cast<int>(count) || (ref >= 0 && s.rows[ref].type == LABEL)) return false;
-  }
-  const size_t at = count * ROW_BYTES;
-  s.selectionBox = {Get16(bytes, at), Get16(bytes, at + 2), Get16(bytes, at + 4), Get16(bytes, at + 6)};
-  std::memset(s.fileName, 0, sizeof s.fileName);
-  std::memcpy(s.fileName, name.data(), std::min(name.size(), static_cast<size_t>(FILE_NAME_SIZE)));
-  return true;
-}
-
-bool SameSavedTable(const UndoSnapshot& a, const UndoSnapshot& b) {
-  return a.count == b.count &&
-         (a.count <= 0 || std::memcmp(a.rows, b.rows, sizeof(CircuitObject) * static_cast<size_t>(a.count)) == 0) &&
-         std::strncmp(a.fileName, b.fileName, sizeof a.fileName) == 0;
 }
 
 // ---- Opening ---------------------------------------------------------------------
@@ -374,44 +298,31 @@ int InsertSession() {
   return rc;
 }
 
-bool IsWritten(uint32_t serial, uint32_t revision) {
-  for (const Written& w : journal.written)
-    if (w.serial == serial) return w.revision == revision;
-  return false;
-}
-
 // Writes what the history holds and the database does not, in one
-// transaction. The journal's own record of what is written changes only
-// when the commit succeeded.
-int WriteChanges(std::vector<Written>& nowWritten) {
+// transaction. The mirror takes the pass only when the commit succeeded.
+int WriteChanges(const JournalMirror::Pass& pass) {
   if (journal.replaces != 0) DeleteSession(journal.replaces);
   if (journal.session == 0)
     if (int rc = InsertSession(); rc != SQLITE_OK) return rc;
   Statement put(journal.db, "INSERT OR REPLACE INTO versions(session, serial, file_name, rows) VALUES(?, ?, ?, ?)");
-  const int length = HistoryLength();
-  for (int p = 0; p < length; ++p) {
+  for (int p : pass.positions) {
     const HistoryEntry e = HistoryAt(p);
-    nowWritten.push_back({e.serial, e.revision});
-    if (journal.inSync && IsWritten(e.serial, e.revision)) continue;
     put.Bind(1, journal.session).Bind(2, e.serial).Bind(3, std::string(e.version->fileName));
-    put.BindBlob(4, EncodeTable(*e.version));
+    put.BindBlob(4, EncodeJournalTable(*e.version));
     if (int rc = RunDone(put); rc != SQLITE_OK) return rc;
     put.Reset();
   }
-  // The versions the history dropped: those ahead of a new change, and the
-  // oldest when the ring was full.
   std::string kept;
-  for (const Written& w : nowWritten) kept += (kept.empty() ? "" : ",") + std::to_string(w.serial);
+  for (uint32_t serial : pass.kept) kept += (kept.empty() ? "" : ",") + std::to_string(serial);
   Statement drop(journal.db, ("DELETE FROM versions WHERE session = ? AND serial NOT IN (" + kept + ")").c_str());
   if (int rc = RunDone(drop.Bind(1, journal.session)); rc != SQLITE_OK) return rc;
-  const bool savedChanged = !journal.inSync || !SameSavedTable(circuit.saved, journal.savedWritten);
   Statement session(journal.db,
-                    savedChanged ? "UPDATE sessions SET present = ?, modified = ?, written = ?, saved_name = ?,"
-                                   " saved_rows = ? WHERE id = ?"
-                                 : "UPDATE sessions SET present = ?, modified = ?, written = ? WHERE id = ?");
+                    pass.savedChanged ? "UPDATE sessions SET present = ?, modified = ?, written = ?, saved_name = ?,"
+                                        " saved_rows = ? WHERE id = ?"
+                                      : "UPDATE sessions SET present = ?, modified = ?, written = ? WHERE id = ?");
   session.Bind(1, HistoryAt(HistoryPresent()).serial).Bind(2, circuit.modified ? 1 : 0).Bind(3, Now());
-  if (savedChanged) {
-    session.Bind(4, std::string(circuit.saved.fileName)).BindBlob(5, EncodeTable(circuit.saved)).Bind(6, journal.session);
+  if (pass.savedChanged) {
+    session.Bind(4, std::string(circuit.saved.fileName)).BindBlob(5, EncodeJournalTable(circuit.saved)).Bind(6, journal.session);
   } else {
     session.Bind(4, journal.session);
   }
@@ -421,8 +332,8 @@ int WriteChanges(std::vector<Written>& nowWritten) {
 void Sync() {
   const int begin = Run("BEGIN IMMEDIATE");
   if (begin == SQLITE_BUSY || begin == SQLITE_LOCKED) return;  // the next pass tries again
-  std::vector<Written> nowWritten;
-  int rc = begin == SQLITE_OK ? WriteChanges(nowWritten) : begin;
+  const JournalMirror::Pass pass = journal.mirror.Plan();
+  int rc = begin == SQLITE_OK ? WriteChanges(pass) : begin;
   if (rc == SQLITE_OK) rc = Run("COMMIT");
   if (rc != SQLITE_OK) {
     const std::string why = journal.failure;
@@ -432,11 +343,7 @@ void Sync() {
     return;
   }
   journal.replaces = 0;
-  journal.inSync = true;
-  journal.written = std::move(nowWritten);
-  journal.changesWritten = HistoryChanges();
-  journal.modifiedWritten = circuit.modified;
-  journal.savedWritten = circuit.saved;
+  journal.mirror.Written();
 }
 
 // ---- The trace for tests ---------------------------------------------------------
@@ -481,6 +388,10 @@ std::string JournalPath() {
   return {};
 }
 
+const char* JournalSessionNoun() { return "session"; }
+
+int64_t JournalSessionToResume() { return 0; }
+
 bool OpenJournal() {
   CloseJournal();
   if (std::string why = OpenDatabase(true); !why.empty()) {
@@ -512,16 +423,6 @@ void CloseJournal() {
 
 bool JournalOpen() { return journal.db != nullptr; }
 
-const char* JournalStateName(JournalSession::State state) {
-  switch (state) {
-    case JournalSession::State::RUNNING: return "running";
-    case JournalSession::State::STOPPED: return "stopped";
-    case JournalSession::State::UNSAVED: return "unsaved";
-    case JournalSession::State::ELSEWHERE: return "elsewhere";
-  }
-  return "?";
-}
-
 std::vector<JournalSession> JournalSessions() {
   std::vector<JournalSession> out;
   if (!journal.db) return out;
@@ -542,7 +443,7 @@ std::vector<JournalSession> JournalSessions() {
     Statement p(journal.db, "SELECT file_name, length(rows) FROM versions WHERE session = ? AND serial = ?");
     if (p.Bind(1, r.id).Bind(2, r.present).Step() == SQLITE_ROW) {
       s.fileName = p.Text(0);
-      s.parts = static_cast<int>((p.Int(1) - static_cast<int64_t>(BOX_BYTES)) / static_cast<int64_t>(ROW_BYTES));
+      s.parts = JournalTableParts(static_cast<size_t>(p.Int(1)));
     }
     if (s.steps > 0) out.push_back(s);  // a session dies with its first write, or has one
   }
@@ -564,7 +465,7 @@ bool ReadJournalSession(int64_t id, JournalHistory& out, std::string& error) {
   out.folder = row.folder;
   out.modified = row.modified ? TRUE_VALUE : FALSE_VALUE;
   const std::string damaged = "session " + std::to_string(id) + " in " + journal.path + " is damaged";
-  if (!DecodeTable(s.Blob(12), s.Text(11), out.saved)) {
+  if (!DecodeJournalTable(s.Blob(12), s.Text(11), out.saved)) {
     error = damaged;
     return false;
   }
@@ -578,7 +479,7 @@ bool ReadJournalSession(int64_t id, JournalHistory& out, std::string& error) {
       return false;
     }
     out.versions.emplace_back();
-    if (!DecodeTable(v.Blob(2), v.Text(1), out.versions.back())) {
+    if (!DecodeJournalTable(v.Blob(2), v.Text(1), out.versions.back())) {
       error = damaged;
       return false;
     }
@@ -600,16 +501,14 @@ void BeginJournalSession(int64_t recovered) {
   journal.sessionWanted = true;
   journal.session = 0;  // a row of its own, made with the first write
   journal.replaces = recovered;
-  journal.inSync = false;
+  journal.mirror.Forget();
   OpenTrace();
   WriteJournal();
 }
 
 void WriteJournal() {
   if (!journal.sessionWanted) return;
-  if (journal.db && (!journal.inSync || HistoryChanges() != journal.changesWritten ||
-                     circuit.modified != journal.modifiedWritten))
-    Sync();
+  if (journal.db && journal.mirror.Due()) Sync();
   if (journal.trace >= 0) TraceHistory();
 }
 

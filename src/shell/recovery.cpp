@@ -28,7 +28,8 @@ bool Recover(int64_t id) {
   std::string error;
   if (!ReadJournalSession(id, h, error)) {
     std::fprintf(stderr, "voltarix: cannot recover: %s\n", error.c_str());
-    Refuse(Refusal::DAMAGED, "journal.sqlite");
+    const std::string path = JournalPath();
+    Refuse(Refusal::DAMAGED, path.substr(path.rfind('/') + 1));
     return false;
   }
   // The circuit's file lies in the folder the session worked in; a folder
@@ -46,7 +47,7 @@ bool Recover(int64_t id) {
 
 }  // namespace
 
-std::string RecoveryQuestion(const JournalSession& session, int64_t now) {
+std::string RecoveryQuestion(const JournalSession& session, int64_t now, const char* noun) {
   const time_t stopped = static_cast<time_t>(session.stoppedAt), today = static_cast<time_t>(now);
   tm at{}, nowTm{};
   localtime_r(&stopped, &at);
@@ -58,7 +59,7 @@ std::string RecoveryQuestion(const JournalSession& session, int64_t now) {
     std::strftime(when, sizeof when, "on %d %b at %H:%M", &at);
   const std::string name =
       session.fileName.empty() || session.fileName[0] == '.' ? "no name" : ShortenInMiddle(session.fileName, SHOWN_NAME_MAX);
-  return "Recover the circuit of the session that stopped " + std::string(when) + " (" + name + ", " +
+  return "Recover the circuit of the " + std::string(noun) + " that stopped " + std::string(when) + " (" + name + ", " +
          std::to_string(session.parts) + (session.parts == 1 ? " part)?" : " parts)?");
 }
 
@@ -66,10 +67,17 @@ void StartJournalSession() {
   if (!JournalOpen()) return;
   int64_t recovered = 0;
   bool asked = false;
+  // The browser's tab started again after Exit takes up its own circuit:
+  // there is nothing to ask.
+  if (const int64_t own = JournalSessionToResume(); own != 0 && Recover(own)) {
+    RedrawAll();
+    BeginJournalSession(own);
+    return;
+  }
   for (const JournalSession& s : JournalSessions()) {
     if (s.state != JournalSession::State::STOPPED || !s.modified) continue;
     asked = true;
-    const int answer = AskQuestion(RecoveryQuestion(s, static_cast<int64_t>(std::time(nullptr))));
+    const int answer = AskQuestion(RecoveryQuestion(s, static_cast<int64_t>(std::time(nullptr)), JournalSessionNoun()));
     if (answer == KEY_ESC) break;
     if (answer != 'y') continue;
     if (Recover(s.id)) recovered = s.id;

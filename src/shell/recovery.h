@@ -13,12 +13,14 @@
 
 namespace vtx {
 
-// Offers what there is to recover, then begins this program's session in
+// Offers what there is to recover (or takes up the session the journal
+// names to resume, without a question), then begins this program's session in
 // the journal. Does nothing without an open journal.
 void StartJournalSession();
 
 // "Recover the circuit of the session that stopped at 14:32 (LAB3.VTX, 37
-// parts)?"; the day is told when it is not `now`'s. Fits the Caution window.
-std::string RecoveryQuestion(const JournalSession& session, int64_t now);
+// parts)?" (`noun`: "session", or the browser's "tab"); the day is told when
+// it is not `now`'s. Fits the Caution window.
+std::string RecoveryQuestion(const JournalSession& session, int64_t now, const char* noun);
 
 }  // namespace vtx
