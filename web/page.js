@@ -13,6 +13,7 @@
 //   analysis.js   the truth table and the timing diagram
 // and inside voltarix.js (emcc --pre-js), below the page:
 //   storage.js       the circuit folder and how it is kept in IndexedDB
+//   journal.js       the recovery journal: each tab's versions in IndexedDB
 //   voltarix_pre.js  the program's side (Module.voltarix): the picture,
 //                    input, sound, calls into the program
 /* global Module */
@@ -189,7 +190,17 @@
     else page.say('Voltarix has ended. Its backup, _BACKUP_.VTX, is in your circuits.');
     $('restart').focus();
   });
-  $('restart').addEventListener('click', function () { window.location.reload(); });
+  // Starting again gives the circuit the program ended with, as a recovery
+  // would: a kept journal (changes not saved), or the saved file.
+  $('restart').addEventListener('click', function () {
+    const last = Module.voltarix.endedWith;
+    if (!Module.journal.handToNextStart() && last && last.name && !last.modified) {
+      try {
+        window.sessionStorage.setItem('voltarix.reopen', last.name);
+      } catch (e) { /* starts empty */ }
+    }
+    window.location.reload();
+  });
 
   // Closing the page with changes not saved, or not stored yet: the browser
   // asks first.

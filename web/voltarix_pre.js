@@ -1,5 +1,5 @@
 // Runs inside voltarix.js, before the program (emcc --pre-js, after
-// storage.js): the program's side of the page, Module.voltarix. It owns the
+// storage.js and journal.js): the program's side of the page, Module.voltarix. It owns the
 // picture (the program's frames onto the page's canvas), the pointer, the
 // beep, the calls into the program (its circuit, name and changed mark, print
 // jobs, keys, the analyses), and the program's start and end. The page hears
@@ -301,10 +301,12 @@
   };
 
   v.programEnded = function (status) {
+    // What it ended with, for "Start Voltarix again".
+    v.endedWith = { name: v.circuitName(), modified: v.modified() };
     v.running = false;
     v.ended = true;
     v.lookAtFolder();
-    return Module.folder.keepChanged().then(function () {
+    return Promise.all([Module.folder.keepChanged(), Module.journal.settled()]).then(function () {
       announce('ended', { status: status, console: v.consoleText });
     });
   };

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   if (status == vtx::OPTIONS_RUN) {
     vtx::SetPalette(options.palette);
     vtx::WebPlatform platform;
-    // A journal is asked for; the browser has none yet (io/journal_web.cpp).
+    // With the recovery journal the page keeps in IndexedDB (io/journal_web.cpp).
     status = vtx::RunProgram(static_cast<int>(options.arguments.size()) - 1, options.arguments.data(), platform, true);
   }
   vtx_js_program_ended(status);

@@ -5,6 +5,7 @@
 //   VOLTARIX_WEB_DIR=build-web/web node e2e.mjs   (serves it on a free port itself)
 //   VOLTARIX_WEB_URL=http://127.0.0.1:PORT/ node e2e.mjs   (a page served elsewhere)
 //   VOLTARIX_WEB_STEPS=tabs ...   (only the two-tab steps of storage_steps.mjs)
+//   VOLTARIX_WEB_STEPS=journal ...   (only the recovery journal's, journal_steps.mjs)
 //
 // The steps follow a user: the key table; Shift and a drag that leaves the
 // picture; a gate placed with a key and wired from a button with the mouse
@@ -28,6 +29,7 @@ import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { serve } from './serve.mjs';
 import { storageSteps } from './storage_steps.mjs';
+import { journalSteps } from './journal_steps.mjs';
 
 if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
   console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
@@ -392,11 +394,15 @@ function tabSteps(base) {
   return storageSteps({ step, check, newBrowser, watch, useTab, started, key, type, move, click, waitTitle, waitTrace,
     traceLength, base, example, base64url, WAIT_MS });
 }
+function recoverySteps(base) {
+  return journalSteps({ step, check, newBrowser, watch, useTab, started, key, type, move, click, waitTitle, waitTrace,
+    traceLength, base, root: ROOT, WAIT_MS });
+}
 
 async function run() {
-  if (process.env.VOLTARIX_WEB_STEPS === 'tabs') {
+  if (process.env.VOLTARIX_WEB_STEPS === 'tabs' || process.env.VOLTARIX_WEB_STEPS === 'journal') {
     server2 = await serve(process.env.VOLTARIX_WEB_DIR);
-    await tabSteps(server2.url);
+    await (process.env.VOLTARIX_WEB_STEPS === 'tabs' ? tabSteps : recoverySteps)(server2.url);
     return;
   }
   ({ context, page } = await newBrowser({ viewport: { width: 1312, height: 1100 }, deviceScaleFactor: 1 }));
@@ -1060,6 +1066,8 @@ async function run() {
 
   // ---- Two tabs of one browser and the folder they share (storage_steps.mjs) ---------
   await tabSteps(BASE2);
+  // ---- The recovery journal, and two tabs saving one file (journal_steps.mjs) -------
+  await recoverySteps(BASE2);
 
   // ---- A phone ---------------------------------------------------------------------
   ({ context, page } = await newBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
