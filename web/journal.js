@@ -325,6 +325,13 @@
     for (const id of Array.from(taken.keys())) if (id !== recovered) letGo(id);
   };
 
+  // The program ends (or could not start): what it took of other tabs goes.
+  journal.close = function () {
+    journal.settled().then(function () {
+      for (const id of Array.from(taken.keys())) letGo(id);
+    });
+  };
+
   // ---- A pass's changes ------------------------------------------------------
   let removing = 0;  // the recovered session this pass removes
   journal.passBegin = function (whole) {

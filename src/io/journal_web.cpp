@@ -70,6 +70,8 @@ EM_JS(void, vtx_js_journal_pass_end,
         Module.journal.passEnd(gone, present >>> 0, modified !== 0, UTF8ToString(name), parts, steps, place);
       });
 EM_JS(void, vtx_js_journal_end, (int kept), { Module.journal.end(kept !== 0); });
+// The program is done with the journal: the other tabs' sessions it took go.
+EM_JS(void, vtx_js_journal_close, (), { Module.journal.close(); });
 
 namespace vtx {
 
@@ -135,7 +137,10 @@ bool OpenJournalForReading(std::string& error) {
   return false;
 }
 
-void CloseJournal() { web = WebJournal{}; }
+void CloseJournal() {
+  if (web.open) vtx_js_journal_close();
+  web = WebJournal{};
+}
 
 bool JournalOpen() { return web.open; }
 

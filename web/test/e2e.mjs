@@ -751,6 +751,7 @@ async function run() {
     await page.screenshot({ path: path.join(OUT, 'ended.png') });
     await page.locator('#restart').click();
     await started();
+    await waitTitle('WEBTEST.VTX - Voltarix');  // the circuit it ended with, saved: its file
     await waitRow('_BACKUP_.VTX');
     await page.screenshot({ path: path.join(OUT, 'page.png'), fullPage: true });
   });

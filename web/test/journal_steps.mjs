@@ -107,6 +107,14 @@ export async function journalSteps(t) {
   }));
   const sessionOf = async (p, id) => (await sessions(p)).find((s) => s.id === id) || null;
   const stored = (p) => p.evaluate(() => Module.journal.settled().then(() => true));
+  // Waits for a condition the test reads itself (a page's waitForFunction
+  // takes a promise for true).
+  const until = async (condition, what) => {
+    for (const end = Date.now() + t.WAIT_MS; !(await condition());) {
+      check(Date.now() < end, what);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  };
   const ownId = (p) => p.evaluate(() => Module.journal.id);
   const storedFile = (p, name) => p.evaluate((n) => new Promise((resolve, reject) => {
     const request = indexedDB.open('/circuits');
@@ -230,19 +238,7 @@ export async function journalSteps(t) {
     }), [id2, 15 * DAY]);
     await d.reload();
     await started();
-    await d.waitForFunction(async (i) => {
-      const all = await new Promise((resolve) => {
-        const request = indexedDB.open('voltarix-journal');
-        request.onsuccess = () => {
-          const get = request.result.transaction('sessions').objectStore('sessions').getAllKeys();
-          get.onsuccess = () => {
-            request.result.close();
-            resolve(get.result);
-          };
-        };
-      });
-      return !all.includes(i);
-    }, id2, { timeout: t.WAIT_MS, polling: 100 });
+    await until(async () => await sessionOf(d, id2) === null, 'the journal 15 days old is still there');
     // An Exit with nothing unsaved leaves no journal.
     const id3 = await ownId(d);
     await stored(d);

@@ -141,10 +141,15 @@ export async function storageSteps(t) {
     await a.reload();
     await started();
     a.off('dialog', answer);
+    // Left while its save was on its way, the tab's recovery journal still
+    // says changed: the new start offers it. Esc keeps it, as it is.
+    const offered = await a.evaluate(() => Module.journal.offers);
+    if (offered > 0) await key('Escape', 27);
     const stored = await storedBytes(a, 'TABA.VTX');
     check(stored.equals(bytes) || asked === 'beforeunload',
       `the save was lost without a question (stored ${stored.length} bytes, the circuit had ${bytes.length})`);
-    console.log('  (' + (stored.equals(bytes) ? 'the save was stored' : 'the page asked') + ')');
+    console.log('  (' + (stored.equals(bytes) ? 'the save was stored' : 'the page asked') +
+      (offered ? '; the next start offered the journal' : '') + ')');
   });
 
   await step('a store that fails (no room) keeps the *, beeps, says what to do; with room again, saving stores', async () => {
