@@ -3,7 +3,6 @@
 // by one, everything rewritten after a write that failed), keep a store
 // that is exactly the history; and a table survives its bytes, while bytes
 // no program could have written are refused.
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -18,14 +17,6 @@ namespace vtx::test {
 namespace {
 
 class JournalMirrorTest : public ProgramTest {};
-
-void ExpectSameTable(const UndoSnapshot& want, const UndoSnapshot& got, const std::string& where) {
-  ASSERT_EQ(want.count, got.count) << where;
-  for (int i = 0; i < want.count; ++i)
-    ASSERT_EQ(0, std::memcmp(&want.rows[i], &got.rows[i], sizeof(CircuitObject))) << where << ", row " << i;
-  EXPECT_EQ(0, std::memcmp(&want.selectionBox, &got.selectionBox, sizeof want.selectionBox)) << where;
-  EXPECT_STREQ(want.fileName, got.fileName) << where;
-}
 
 // A store as the browser keeps one: a record per version, keyed by serial,
 // holding the version's bytes; the saved table in the session's record.
@@ -52,24 +43,7 @@ TEST_F(JournalMirrorTest, PassesAppliedOneByOneKeepExactlyTheHistory) {
   Store store;
   int written = 0, failed = 0, quiet = 0;
   for (int op = 0; op < 800; ++op) {
-    switch (pick(9)) {
-      case 0: case 1: case 7:
-        if (circuit.count < MAX_OBJECTS) Add(pick(2) ? AND : BUTTON, -1, -1, pick(600), pick(400));
-        break;
-      case 2:
-        if (circuit.count > 0) {
-          CircuitObject& o = circuit.rows[pick(circuit.count)];
-          if (o.type == BUTTON && pick(2)) o.state = static_cast<int16_t>(~o.state);
-          else o.x = static_cast<int16_t>(pick(600));
-        }
-        break;
-      case 3: StepHistory(pick(2) ? -1 - pick(3) : 1 + pick(3)); break;
-      case 4: RememberSavedTable(pick(2) ? "A.VTX" : "B.VTX"); circuit.modified = FALSE_VALUE; break;
-      case 5: std::snprintf(fileName, sizeof fileName, "N%d.VTX", pick(5)); break;
-      case 6: circuit.modified = pick(2) ? TRUE_VALUE : FALSE_VALUE; break;
-      default: break;
-    }
-    if (pick(4) != 0) RecordHistory();
+    ChangeHistoryAtRandom(pick);
     if (!mirror.Due()) {
       ++quiet;
       continue;
@@ -93,11 +67,11 @@ TEST_F(JournalMirrorTest, PassesAppliedOneByOneKeepExactlyTheHistory) {
       ASSERT_EQ(it->first, HistoryAt(p).serial) << where;
       UndoSnapshot got{};
       ASSERT_TRUE(DecodeJournalTable(it->second.second, it->second.first, got)) << where;
-      ExpectSameTable(*HistoryAt(p).version, got, where);
+      ExpectSameVersion(*HistoryAt(p).version, got, where);
     }
     UndoSnapshot saved{};
     ASSERT_TRUE(DecodeJournalTable(store.saved.second, store.saved.first, saved)) << where;
-    ExpectSameTable(circuit.saved, saved, where);
+    ExpectSameVersion(circuit.saved, saved, where);
   }
   // Every kind of pass happened.
   EXPECT_GT(written, 100);
@@ -148,7 +122,7 @@ TEST(JournalTableTest, BytesGiveTheTableBackAndDamageIsRefused) {
   UndoSnapshot back{};
   ASSERT_TRUE(DecodeJournalTable(bytes, "LAB.VTX", back));
   std::strcpy(s.fileName, "LAB.VTX");
-  ExpectSameTable(s, back, "round trip");
+  ExpectSameVersion(s, back, "round trip");
 
   // No bytes: no table (a damaged file was loaded).
   UndoSnapshot none{};

@@ -49,14 +49,6 @@ class JournalTest : public ScenarioTest {
   std::string oldState;
 };
 
-void ExpectSameVersion(const UndoSnapshot& want, const UndoSnapshot& got, const std::string& where) {
-  ASSERT_EQ(want.count, got.count) << where;
-  for (int i = 0; i < want.count; ++i)
-    ASSERT_EQ(0, std::memcmp(&want.rows[i], &got.rows[i], sizeof(CircuitObject))) << where << ", row " << i;
-  EXPECT_EQ(0, std::memcmp(&want.selectionBox, &got.selectionBox, sizeof want.selectionBox)) << where;
-  EXPECT_STREQ(want.fileName, got.fileName) << where;
-}
-
 int64_t OwnSession() {
   for (const JournalSession& s : JournalSessions())
     if (s.state == JournalSession::State::RUNNING) return s.id;
@@ -77,25 +69,7 @@ TEST_F(JournalTest, MirrorsTheHistoryExactly) {
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   int longest = 0;
   for (int op = 0; op < 500; ++op) {
-    switch (pick(9)) {
-      case 0: case 1: case 7:  // a part added
-        if (circuit.count < MAX_OBJECTS) Add(pick(2) ? AND : BUTTON, -1, -1, pick(600), pick(400));
-        break;
-      case 2:  // a part moved, selected, or a button clicked
-        if (circuit.count > 0) {
-          CircuitObject& o = circuit.rows[pick(circuit.count)];
-          if (o.type == BUTTON && pick(2)) o.state = static_cast<int16_t>(~o.state);
-          else if (pick(2)) o.selected = o.selected ? FALSE_VALUE : TRUE_VALUE;
-          else o.x = static_cast<int16_t>(pick(600));
-        }
-        break;
-      case 3: StepHistory(pick(2) ? -1 - pick(3) : 1 + pick(3)); break;
-      case 4: RememberSavedTable(pick(2) ? "A.VTX" : "B.VTX"); circuit.modified = FALSE_VALUE; break;
-      case 5: std::snprintf(fileName, sizeof fileName, "N%d.VTX", pick(5)); break;
-      case 6: circuit.modified = pick(2) ? TRUE_VALUE : FALSE_VALUE; break;
-      default: break;
-    }
-    if (pick(4) != 0) RecordHistory();
+    ChangeHistoryAtRandom(pick);
     WriteJournal();
     longest = std::max(longest, HistoryLength());
     if (op % 50 != 49) continue;

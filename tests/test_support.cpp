@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "display/artwork.h"
 #include "display/screen.h"
 #include "display/text.h"
+#include "model/undo.h"
 #include "platform/png_writer.h"
 #include "shell/program.h"
 #include "platform/services.h"
@@ -67,6 +69,28 @@ int Add(int type, int a, int b, int x, int y, int16_t state) {
                      static_cast<int16_t>(a), static_cast<int16_t>(b), state, FALSE_VALUE};
   circuit.previousState[i] = state;
   return i;
+}
+
+void ChangeHistoryAtRandom(const std::function<int(int)>& pick) {
+  switch (pick(9)) {
+    case 0: case 1: case 7:  // a part added
+      if (circuit.count < MAX_OBJECTS) Add(pick(2) ? AND : BUTTON, -1, -1, pick(600), pick(400));
+      break;
+    case 2:  // a part moved, selected, or a button clicked
+      if (circuit.count > 0) {
+        CircuitObject& o = circuit.rows[pick(circuit.count)];
+        if (o.type == BUTTON && pick(2)) o.state = static_cast<int16_t>(~o.state);
+        else if (pick(2)) o.selected = o.selected ? FALSE_VALUE : TRUE_VALUE;
+        else o.x = static_cast<int16_t>(pick(600));
+      }
+      break;
+    case 3: StepHistory(pick(2) ? -1 - pick(3) : 1 + pick(3)); break;
+    case 4: RememberSavedTable(pick(2) ? "A.VTX" : "B.VTX"); circuit.modified = FALSE_VALUE; break;
+    case 5: std::snprintf(fileName, sizeof fileName, "N%d.VTX", pick(5)); break;
+    case 6: circuit.modified = pick(2) ? TRUE_VALUE : FALSE_VALUE; break;
+    default: break;
+  }
+  if (pick(4) != 0) RecordHistory();
 }
 
 std::set<std::string> Listing(const std::string& dir) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,6 +42,20 @@ class ProgramTest : public ::testing::Test {
 
 // Appends a row and returns its index.
 int Add(int type, int a = -1, int b = -1, int x = 0, int y = 0, int16_t state = TRUE_VALUE);
+// The two versions hold the same rows, selection box and file name.
+inline void ExpectSameVersion(const UndoSnapshot& want, const UndoSnapshot& got, const std::string& where) {
+  ASSERT_EQ(want.count, got.count) << where;
+  for (int i = 0; i < want.count; ++i)
+    ASSERT_EQ(0, std::memcmp(&want.rows[i], &got.rows[i], sizeof(CircuitObject))) << where << ", row " << i;
+  EXPECT_EQ(0, std::memcmp(&want.selectionBox, &got.selectionBox, sizeof want.selectionBox)) << where;
+  EXPECT_STREQ(want.fileName, got.fileName) << where;
+}
+
+// One thing at random that a user does to the circuit and its history (a
+// part added, moved, selected or a button clicked; steps back or forward; a
+// save; a new name; the changed mark), then, three times in four, the
+// history records it. `pick(n)` gives 0 to n-1.
+void ChangeHistoryAtRandom(const std::function<int(int)>& pick);
 std::string ReadFileBytes(const std::string& path);
 // Names in a folder, hidden ones included; whether a path exists.
 std::set<std::string> Listing(const std::string& dir = ".");
