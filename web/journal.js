@@ -113,11 +113,11 @@
   // ---- Transactions ---------------------------------------------------------
   // Runs operations ([kind, store, value or key, key]) in one transaction;
   // settles when it has completed or failed.
-  function run(operations, mode) {
+  function run(operations) {
     return new Promise(function (resolve, reject) {
       let tx;
       try {
-        tx = db.transaction(['sessions', 'versions'], mode || 'readwrite', { durability: 'strict' });
+        tx = db.transaction(['sessions', 'versions'], 'readwrite', { durability: 'strict' });
         for (const op of operations) {
           const store = tx.objectStore(op[1]);
           if (op[0] === 'put') store.put(op[2], op[3]);
