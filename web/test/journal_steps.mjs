@@ -60,7 +60,16 @@ export async function journalSteps(t) {
 
   // The lines of the Caution window's question, read back from the
   // program's picture (a cell that is no character is '#').
-  const question = (p) => p.evaluate(() => Array.from(Module.voltarix.pixels())).then((rgba) => {
+  // (A copy of the picture is read, so that the page's own canvas is not
+  // read back again and again, which the browser warns about.)
+  const question = (p) => p.evaluate(() => {
+    const copy = document.createElement('canvas');
+    copy.width = 640;
+    copy.height = 480;
+    const ctx = copy.getContext('2d', { willReadFrequently: true });
+    ctx.drawImage(Module.voltarix.sourceCanvas, 0, 0);
+    return Array.from(ctx.getImageData(0, 0, 640, 480).data);
+  }).then((rgba) => {
     const ink = (x, y) => {
       const i = (y * 640 + x) * 4;
       return rgba[i] === font.ink[0] && rgba[i + 1] === font.ink[1] && rgba[i + 2] === font.ink[2];
