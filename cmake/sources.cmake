@@ -19,7 +19,8 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/ui/printing.cpp src/ui/editing.cpp src/ui/command_keys.cpp
   src/shell/options.cpp src/shell/startup.cpp src/shell/main_loop.cpp src/shell/window_title.cpp src/shell/program.cpp
   src/analysis/session.cpp src/analysis/signals.cpp src/analysis/truth_table.cpp src/analysis/table_format.cpp
-  src/analysis/expected.cpp src/analysis/timing_diagram.cpp src/analysis/on_screen.cpp)
+  src/analysis/expected.cpp src/analysis/timing_diagram.cpp src/analysis/on_screen.cpp
+  src/analysis/vector_picture.cpp src/analysis/screen_export.cpp)
 
 # The native core adds the scripted machine and PNG snapshots (libpng).
 set(VOLTARIX_NATIVE_SOURCES src/platform/headless.cpp src/platform/png_writer.cpp)

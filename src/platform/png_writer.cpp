@@ -7,18 +7,21 @@
 
 namespace vtx {
 
-bool WritePng(const std::string& path, const uint32_t* rgb, int width, int height, int scale) {
+std::string EncodePng(const uint32_t* rgb, int width, int height, int scale) {
   if (scale < 1) scale = 1;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+  std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
+    return {};
   }
-  png_init_io(png, f);
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+      },
+      nullptr);
   png_set_IHDR(png, info, width * scale, height * scale, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -37,7 +40,16 @@ bool WritePng(const std::string& path, const uint32_t* rgb, int width, int heigh
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return bytes;
+}
+
+bool WritePng(const std::string& path, const uint32_t* rgb, int width, int height, int scale) {
+  const std::string bytes = EncodePng(rgb, width, height, scale);
+  if (bytes.empty()) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return (std::fclose(f) == 0) && written;
 }
 
 bool WritePagePng(const std::string& path, const uint8_t* page, const ScreenView& view) {

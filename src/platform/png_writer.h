@@ -12,6 +12,9 @@ namespace vtx {
 // shown page, and the pointer at (px, py) when visible (screen AND the
 // screen mask, then XOR the cursor mask, as a mouse driver does).
 void ComposeFrame(const ScreenView& view, int px, int py, uint32_t* rgb);
+// The PNG file of width x height 0xRRGGBB pixels, each scaled up `scale`
+// times; empty when libpng fails.
+std::string EncodePng(const uint32_t* rgb, int width, int height, int scale = 1);
 // Writes width x height 0xRRGGBB pixels, each scaled up `scale` times.
 bool WritePng(const std::string& path, const uint32_t* rgb, int width, int height, int scale = 1);
 // Writes any page of 2-bit values with the view's colours (debug pictures).

@@ -1,8 +1,6 @@
 // vtxtool verilog: the circuit as a Verilog module, only when the module
 // means exactly what the program computes.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "vtxtool.h"
 
@@ -38,17 +36,6 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
-  // Written beside it first, so that a failure leaves an older OUT.v whole.
-  const std::string temporary = path + ".tmp";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int error = errno;
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return;
-  std::remove(temporary.c_str());
-  throw Failure{STATUS_BAD_INPUT, "vtxtool verilog: cannot write " + path + ": " + std::strerror(error ? error : errno)};
-}
 }  // namespace
 
 int VerilogCommand(const std::vector<std::string>& args) {
@@ -78,7 +65,7 @@ int VerilogCommand(const std::vector<std::string>& args) {
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   } else {
-    WriteFile(out, text);
+    WriteOutputFile("verilog", out, text);
   }
   return STATUS_OK;
 }

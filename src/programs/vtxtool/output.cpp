@@ -1,7 +1,9 @@
-// The arguments of the subcommands.
+// The arguments of the subcommands, and the files they write.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "display/palette.h"
@@ -76,6 +78,18 @@ void UsePaletteOption(const Options& options) {
   const std::string name = options.Value("--palette", "classic");
   if (!ParsePaletteName(name, palette)) options.Usage("--palette is classic or safe, not \"" + name + "\"");
   SetPalette(palette);
+}
+
+void WriteOutputFile(const std::string& command, const std::string& path, const std::string& bytes) {
+  // Written beside it first, so that a failure leaves an older file whole.
+  const std::string temporary = path + ".tmp";
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int error = errno;
+  if (f && std::fclose(f) != 0) ok = false;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return;
+  std::remove(temporary.c_str());
+  throw Failure{STATUS_BAD_INPUT, "vtxtool " + command + ": cannot write " + path + ": " + std::strerror(error ? error : errno)};
 }
 
 }  // namespace vtx::tool

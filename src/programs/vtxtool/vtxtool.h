@@ -9,11 +9,13 @@
 
 #include "analysis/expected.h"
 #include "analysis/failure.h"
+#include "analysis/screen_export.h"
 #include "analysis/session.h"
 #include "analysis/signals.h"
 #include "analysis/table_format.h"
 #include "analysis/timing_diagram.h"
 #include "analysis/truth_table.h"
+#include "analysis/vector_picture.h"
 
 namespace vtx::tool {
 
@@ -73,5 +75,23 @@ class Options {
 // Sets the palette from the --palette option of a command that draws
 // pictures (classic when absent); a bad name is a usage error.
 void UsePaletteOption(const Options& options);
+
+// Every file a command writes goes through here: the bytes land under
+// `path` whole or not at all; Failure (2) "vtxtool COMMAND: cannot write
+// PATH: why".
+void WriteOutputFile(const std::string& command, const std::string& path, const std::string& bytes);
+
+// ------------------------------------------------------------ vector_files.cpp
+
+enum class PictureFormat { PNG, SVG, SVGZ, PDF };
+
+// The format of a picture to write: --format png|svg|pdf when given, else
+// by the name's ending (.svg, .svgz, .pdf in any case; anything else PNG).
+// SVG named .svgz is gzipped.
+PictureFormat PictureFormatOf(const Options& options, const std::string& path);
+
+// The bytes of a vector picture's file, `scale` times its size in pixels
+// (for PDF, in points).
+std::string VectorFile(const VectorPicture& picture, PictureFormat format, int scale);
 
 }  // namespace vtx::tool
