@@ -97,6 +97,25 @@ VectorPicture ScreenVectors(const ScreenArea& area) {
     for (int k = 0; k < wire.count; ++k) hint.corners.push_back({wire.corners[k][0] - area.x, wire.corners[k][1] - area.y});
     lines.push_back(std::move(hint));
   }
+  // The grid's rows of dots, as dotted lines: one a row where all its dots
+  // share a colour, else one for each column of GRID_MAJOR.
+  if (drawing.gridOn) {
+    const int columns = SCREEN_WIDTH / GRID_STEP;
+    for (int r = 0; r < SCREEN_HEIGHT / GRID_STEP; ++r) {
+      bool alike = true;
+      for (int c = 1; c < GRID_MAJOR; ++c) alike = alike && GridDotColour(c, r) == GridDotColour(0, r);
+      const int phases = alike ? 1 : GRID_MAJOR;
+      for (int p = 0; p < phases; ++p) {
+        LineHint hint;
+        hint.value = static_cast<uint8_t>(PageValue(GridDotColour(p, r), PAGE_A));
+        hint.dashOn = 1;
+        hint.dashOff = phases * GRID_STEP - 1;
+        const int lastColumn = p + (columns - 1 - p) / phases * phases;
+        hint.corners = {{p * GRID_STEP - area.x, r * GRID_STEP - area.y}, {lastColumn * GRID_STEP - area.x, r * GRID_STEP - area.y}};
+        lines.push_back(std::move(hint));
+      }
+    }
+  }
   const std::vector<uint32_t> colours(screen.view.colours, screen.view.colours + 4);
   return TracePicture(values, area.width, area.height, colours, lines);
 }

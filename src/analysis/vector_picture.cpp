@@ -79,17 +79,20 @@ struct Stroke {
   std::vector<HalfPoint> path;
 };
 
+// What covers a pixel besides its colour's outline: a stroke, or a stroke
+// with flat ends (which some PDF viewers move half a pixel along).
+constexpr uint8_t COVERED = 1, COVERED_FLAT = 2;
+
 // The strokes that draw a hinted line where the picture still shows it, and
-// the pixels they cover marked in `covered`. A stroke runs from the centre
-// of its first pixel to the centre of its last, turning at pixel centres;
-// its square ends cover the end pixels whole. A dashed one starts and ends
-// with a whole dash, the pattern restarting with each subpath.
+// the pixels they cover marked in `covered`. A stroke is straight and runs
+// from centre to centre or from edge to edge (SquareEnds).
+// A dashed one starts and ends with a whole dash, the pattern restarting
+// with each subpath as SVG and PDF renderers restart it.
 void StrokesOf(const LineHint& hint, const std::vector<uint8_t>& values, int width, int height,
                std::vector<uint8_t>& covered, std::vector<Stroke>& strokes) {
   const bool dashed = hint.dashOff > 0;
-  // A dash of one pixel would be a stroke of no length: renderers disagree
-  // on whether its ends are drawn, so such a line is left to the fills.
-  if (hint.corners.empty() || (dashed && hint.dashOn < 2)) return;
+  if (hint.corners.empty() || (dashed && hint.dashOn < 1)) return;
+  const bool square = !(dashed && hint.dashOn == 1);
   struct Step {
     int x, y, d;  // d: the direction it was entered by (-1 for the first)
   };
@@ -112,8 +115,6 @@ void StrokesOf(const LineHint& hint, const std::vector<uint8_t>& values, int wid
     const Step& s = steps[k];
     return s.x >= 0 && s.y >= 0 && s.x < width && s.y < height && values[s.y * width + s.x] == hint.value;
   };
-  // Turning back on itself: a stroke cannot mitre that corner.
-  auto reverses = [&](int k) { return steps[k - 1].d >= 0 && (steps[k].d + 2) % 4 == steps[k - 1].d; };
 
   int k = 0;
   while (k < n) {
@@ -121,36 +122,41 @@ void StrokesOf(const LineHint& hint, const std::vector<uint8_t>& values, int wid
       ++k;
       continue;
     }
-    int end = k;
-    while (end + 1 < n && !reverses(end + 1) && (!drawn(end + 1) || shows(end + 1))) ++end;
+    // One straight piece at a time: no corners to join (renderers draw
+    // lines as thin as a pixel without joins at times), and each corner
+    // pixel ends one piece and starts the next.
+    const int direction = k + 1 < n ? steps[k + 1].d : steps[k].d >= 0 ? steps[k].d : 0;
+    int stop = k;
+    while (stop + 1 < n && steps[stop + 1].d == direction && (!drawn(stop + 1) || shows(stop + 1))) ++stop;
+    const bool corner = stop + 1 < n && steps[stop + 1].d != direction;
+    int end = stop;
     if (dashed)
       while (end > k && end % period != hint.dashOn - 1) --end;
-    if (end == k) {  // one pixel: left to the fills
-      ++k;
-      continue;
+    if (end > k || !square) {  // one pixel is left to the fills, unless it is a dot
+      Stroke stroke{hint.value, dashed ? hint.dashOn : 0, dashed ? hint.dashOff : 0, {}};
+      const int outward = square ? 0 : 1;  // half pixels from the centre to the end point
+      stroke.path.push_back({2 * steps[k].x + 1 - outward * DX[direction], 2 * steps[k].y + 1 - outward * DY[direction]});
+      stroke.path.push_back({2 * steps[end].x + 1 + outward * DX[direction], 2 * steps[end].y + 1 + outward * DY[direction]});
+      for (int j = k; j <= end; ++j)
+        if (drawn(j)) covered[steps[j].y * width + steps[j].x] = square ? COVERED : COVERED_FLAT;
+      strokes.push_back(std::move(stroke));
     }
-    Stroke stroke{hint.value, dashed ? hint.dashOn : 0, dashed ? hint.dashOff : 0, {}};
-    stroke.path.push_back({2 * steps[k].x + 1, 2 * steps[k].y + 1});
-    for (int j = k + 2; j <= end; ++j)
-      if (steps[j].d != steps[j - 1].d) stroke.path.push_back({2 * steps[j - 1].x + 1, 2 * steps[j - 1].y + 1});
-    stroke.path.push_back({2 * steps[end].x + 1, 2 * steps[end].y + 1});
-    for (int j = k; j <= end; ++j)
-      if (drawn(j)) covered[steps[j].y * width + steps[j].x] = 1;
-    strokes.push_back(std::move(stroke));
-    k = end + 1;
+    k = corner && stop > k ? stop : std::max(end, k) + 1;
   }
 }
 
-// The pixels beside a change of colour (see VectorPicture::edgePixels), as
-// rectangles: runs along each row, stacked while the rows below repeat them.
+// The pixels beside a change of colour and those of flat-ended strokes (see
+// VectorPicture::edgePixels), as rectangles: runs along each row, stacked
+// while the rows below repeat them.
 std::vector<VectorRect> EdgePixels(const std::vector<uint8_t>& values, int width, int height,
-                                   const std::vector<uint32_t>& colours) {
+                                   const std::vector<uint32_t>& colours, const std::vector<uint8_t>& covered) {
   std::vector<uint8_t> edge(values.size(), 0);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const uint8_t v = values[y * width + x];
       edge[y * width + x] = (x > 0 && values[y * width + x - 1] != v) || (y > 0 && values[(y - 1) * width + x] != v) ||
-                            (x > 0 && y > 0 && values[(y - 1) * width + x - 1] != v);
+                            (x > 0 && y > 0 && values[(y - 1) * width + x - 1] != v) ||
+                            covered[y * width + x] == COVERED_FLAT;
     }
   std::vector<VectorRect> rects;
   for (size_t c = 0; c < colours.size(); ++c) {
@@ -284,7 +290,7 @@ VectorPicture TracePicture(const std::vector<uint8_t>& values, int width, int he
     }
     picture.shapes[found->second].subpaths.push_back(std::move(s.path));
   }
-  picture.edgePixels = EdgePixels(values, width, height, colours);
+  picture.edgePixels = EdgePixels(values, width, height, colours, covered);
   return picture;
 }
 
@@ -297,9 +303,12 @@ std::string SvgDocument(const VectorPicture& picture, int scale) {
   for (const VectorShape& shape : picture.shapes) {
     if (shape.stroke) {
       svg += "<path fill=\"none\" stroke=\"" + Colour(shape.colour) +
-             "\" stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"miter\"";
-      if (shape.dashOn > 0)
-        svg += " stroke-dasharray=\"" + std::to_string(shape.dashOn - 1) + " " + std::to_string(shape.dashOff + 1) + "\"";
+             "\" stroke-width=\"1\" stroke-linecap=\"" + (SquareEnds(shape) ? "square" : "butt") +
+             "\"";
+      if (shape.dashOn > 0) {
+        const int on = SquareEnds(shape) ? shape.dashOn - 1 : shape.dashOn;
+        svg += " stroke-dasharray=\"" + std::to_string(on) + " " + std::to_string(shape.dashOn + shape.dashOff - on) + "\"";
+      }
       svg += " d=\"" + PathData(shape.subpaths, false) + "\"/>\n";
     } else {
       svg += "<path fill=\"" + Colour(shape.colour) + "\" d=\"" + PathData(shape.subpaths, true) + "\"/>\n";

@@ -18,16 +18,22 @@ struct HalfPoint {
 
 struct VectorShape {
   uint32_t colour = 0;  // 0xRRGGBB
-  // Filled outlines (non-zero winding), or lines one pixel wide through
-  // pixel centres, with square ends (each end covers its whole pixel) and
-  // mitred corners.
+  // Filled outlines (non-zero winding), or straight lines one pixel wide
+  // along pixel centres (each subpath two points).
   bool stroke = false;
-  // Dashed strokes: `dashOn` pixels (2 or more) drawn, then `dashOff`
-  // skipped, from the start of every subpath; 0 and 0 for solid. With
-  // square ends that is a dash array of dashOn - 1 and dashOff + 1.
+  // Dashed strokes: `dashOn` pixels drawn, then `dashOff` skipped, from the
+  // start of every subpath; 0 and 0 for solid.
   int dashOn = 0, dashOff = 0;
   std::vector<std::vector<HalfPoint>> subpaths;  // fills: closed outlines
 };
+
+// How a stroke ends. Most run from the centre of their first pixel to the
+// centre of their last with square ends, which cover the end pixels whole
+// wherever a renderer moves thin lines onto pixel centres (some PDF viewers
+// do); their dash array is then dashOn - 1 and dashOff + 1. Dots of one
+// pixel would be dashes of no length, whose square ends not every renderer
+// draws: those lines run from edge to edge with flat ends instead.
+inline bool SquareEnds(const VectorShape& shape) { return shape.dashOn != 1; }
 
 struct VectorRect {
   int x = 0, y = 0, width = 0, height = 0;  // pixels
@@ -53,13 +59,15 @@ struct VectorPicture {
   std::vector<VectorShape> shapes;  // painted in order over the background
   std::vector<VectorText> texts;    // over the shapes
   // The pixels just right of, below, or below and right of a change of
-  // colour, as rectangles of their own colour, grouped by colour. Some
-  // renderers (poppler's, which pdftoppm and many PDF viewers use) fill any
-  // outline that is not a lone rectangle a little past its right and bottom
-  // edges, but a lone rectangle exactly: a PDF paints these again, one
-  // rectangle at a time, after the shapes, and every pixel comes out as it
-  // should. (Painting only rectangles would show thin seams between them
-  // when zoomed by an odd factor; the outlines underneath close them.)
+  // colour, and those of flat-ended strokes, as rectangles of their own
+  // colour, grouped by colour. Some renderers (poppler's, which pdftoppm and
+  // many PDF viewers use) fill any outline that is not a lone rectangle a
+  // little past its right and bottom edges, and move thin flat-ended lines
+  // half a pixel, but fill a lone rectangle exactly: a PDF paints these
+  // again, one rectangle at a time, after the shapes, and every pixel comes
+  // out as it should. (Painting only rectangles would show thin seams
+  // between them when zoomed by an odd factor; the outlines underneath
+  // close them.)
   std::vector<VectorRect> edgePixels;
 };
 
@@ -67,8 +75,8 @@ struct VectorPicture {
 // last, one pixel at a time along rows and columns, in picture value `value`,
 // solid or dashed (`dashOn` drawn, `dashOff` skipped, counted from the first
 // corner). It is only a hint: a stroke is made of it only where every pixel
-// it draws still holds that value in the finished picture, two pixels or
-// more at a time (whole dashes of two pixels or more when dashed).
+// it draws still holds that value in the finished picture: whole dashes at
+// a time, and two pixels at least unless its dashes are single pixels.
 struct LineHint {
   std::vector<HalfPoint> corners;  // whole pixels here, not half pixels
   uint8_t value = 0;

@@ -58,9 +58,9 @@ void Draw(cairo_t* cr, const VectorPicture& picture) {
     SetColour(cr, shape.colour);
     if (shape.stroke) {
       cairo_set_line_width(cr, 1);
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-      const double dashes[2] = {shape.dashOn - 1.0, shape.dashOff + 1.0};
+      cairo_set_line_cap(cr, SquareEnds(shape) ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+      const double on = SquareEnds(shape) ? shape.dashOn - 1 : shape.dashOn;
+      const double dashes[2] = {on, shape.dashOn + shape.dashOff - on};
       cairo_set_dash(cr, dashes, shape.dashOn > 0 ? 2 : 0, 0);
       cairo_stroke(cr);
     } else {
