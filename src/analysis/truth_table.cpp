@@ -58,6 +58,7 @@ std::string TruthTableText(const TruthTable& table, Format format) {
     for (size_t i = 0; i < row.size(); ++i) cells[i].assign(1, row[i] ? '1' : '0');
     writer.Row(cells);
   }
+  writer.End();
   return text;
 }
 
@@ -106,7 +107,7 @@ bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, bool finalOn
       TraceCells(tick, values, cells);
       writer.Row(cells);
     }
-    if (diagram && tick <= MAX_DIAGRAM_TICKS) diagram->samples.push_back(values);
+    if (diagram && tick <= diagram->keptTicks) diagram->samples.push_back(values);
     return true;
   });
 }

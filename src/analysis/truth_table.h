@@ -54,7 +54,7 @@ bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
 
 // Runs the trace and writes its table through `writer` (made with
 // TraceColumnNames): every tick, or only the last with `finalOnly`. With
-// `diagram`, its signals, total and samples (up to MAX_DIAGRAM_TICKS) are
+// `diagram`, its signals, total and samples (up to its keptTicks) are
 // recorded as well. Returns what RunTrace returns.
 bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, bool finalOnly, TableWriter& writer,
                 TraceRecording* diagram);

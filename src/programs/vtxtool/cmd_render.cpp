@@ -54,7 +54,18 @@ int RenderCommand(const std::vector<std::string>& args) {
   if (options.Positionals().size() > 1) options.Usage("one circuit file at a time");
   const std::string output = options.Value("-o", options.Value("--output"));
   if (output.empty()) options.Usage("no picture to write (-o OUT.png)");
-  const PictureFormat format = PictureFormatOf(options, output);
+  PictureFormat format = PictureFormatOf(output);
+  if (options.Has("--format")) {
+    const std::string word = options.Value("--format");
+    if (word == "png")
+      format = PictureFormat::PNG;
+    else if (word == "pdf")
+      format = PictureFormat::PDF;
+    else if (word == "svg")
+      format = format == PictureFormat::SVGZ ? PictureFormat::SVGZ : PictureFormat::SVG;
+    else
+      options.Usage("--format is png, svg or pdf, not \"" + word + "\"");
+  }
   const int scale = static_cast<int>(options.Number("--scale", 1, 1, 8));
 
   UsePaletteOption(options);

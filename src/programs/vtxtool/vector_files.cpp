@@ -116,14 +116,7 @@ std::string Pdf(const VectorPicture& picture, int scale) {
 
 }  // namespace
 
-PictureFormat PictureFormatOf(const Options& options, const std::string& path) {
-  if (options.Has("--format")) {
-    const std::string word = options.Value("--format");
-    if (word == "png") return PictureFormat::PNG;
-    if (word == "pdf") return PictureFormat::PDF;
-    if (word == "svg") return EndsWith(path, ".svgz") ? PictureFormat::SVGZ : PictureFormat::SVG;
-    options.Usage("--format is png, svg or pdf, not \"" + word + "\"");
-  }
+PictureFormat PictureFormatOf(const std::string& path) {
   if (EndsWith(path, ".svg")) return PictureFormat::SVG;
   if (EndsWith(path, ".svgz")) return PictureFormat::SVGZ;
   if (EndsWith(path, ".pdf")) return PictureFormat::PDF;

@@ -85,10 +85,9 @@ void WriteOutputFile(const std::string& command, const std::string& path, const 
 
 enum class PictureFormat { PNG, SVG, SVGZ, PDF };
 
-// The format of a picture to write: --format png|svg|pdf when given, else
-// by the name's ending (.svg, .svgz, .pdf in any case; anything else PNG).
-// SVG named .svgz is gzipped.
-PictureFormat PictureFormatOf(const Options& options, const std::string& path);
+// The format a picture's name asks for: .svg, .svgz (gzipped SVG) or .pdf,
+// in any case; anything else is PNG.
+PictureFormat PictureFormatOf(const std::string& path);
 
 // The bytes of a vector picture's file, `scale` times its size in pixels
 // (for PDF, in points).
