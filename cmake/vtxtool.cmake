@@ -36,6 +36,14 @@ else()
     COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
 endif()
 
+# SVG and PDF pictures rasterised by librsvg and poppler must be render's
+# PNG, pixel for pixel; WaveDrom JSON drawn by WaveDrom's own tool (from npm,
+# installed into the build folder) must show trace's values.
+add_test(NAME vtxtool_vector_pictures
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/vector/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
+add_test(NAME vtxtool_wavedrom
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/wavedrom/check.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+
 # Every exported circuit simulated by Icarus Verilog must print what
 # vtxtool trace prints (tools/setup-debian.sh installs iverilog).
 add_executable(verilog_differential ${PROJECT_SOURCE_DIR}/tests/vtxtool/verilog_differential.cpp)

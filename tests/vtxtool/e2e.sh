@@ -85,7 +85,7 @@ err_has "vtxtool table: no circuit file given"
 run 2 "$vtxtool" table "$half" "$counter"
 err_has "one circuit file at a time"
 run 2 "$vtxtool" table "$half" --format xml
-err_has 'unknown format "xml": text, csv or markdown'
+err_has 'unknown format "xml": text, csv, markdown or latex'
 run 2 "$vtxtool" render "$half"
 err_has "no picture to write (-o OUT.png)"
 run 2 "$vtxtool" render "$half" -o "$work/x.png" --scale 0
@@ -181,7 +181,7 @@ run 2 "$vtxtool" render "$half" -o "$work/x.png" --palette pink
 err_is "vtxtool render: --palette is classic or safe, not \"pink\"
 (vtxtool render --help shows how)"
 run 2 "$vtxtool" render "$half" -o "$work/no/such/folder.png"
-err_is "vtxtool render: cannot write $work/no/such/folder.png"
+err_is "vtxtool render: cannot write $work/no/such/folder.png: No such file or directory"
 # Without VOLTARIX.BMP beside it or in the current folder the tool says so,
 # unless an installed copy is found.
 mkdir "$work/alone"
