@@ -47,6 +47,17 @@ palette_only() {  # WHAT PALETTE_SOURCE.png GOT.png
   extra=$(comm -13 <(colours "$2") <(colours "$3"))
   [ -z "$extra" ] || fail "$1: colours outside the palette (a blurred edge): $(echo $extra | head -c 200)"
 }
+# sharp WHAT 1x.png 4x.png GOT.png: at 4x the picture is the PNG at scale 4,
+# which has only the palette's colours; when it is not, say which colours
+# came in as well.
+sharp() {
+  checks=$((checks + 1))
+  local d
+  d=$(differing "$3" "$4")
+  [ "$d" = 0 ] && return
+  fail "$1: $d pixels differ from $(basename "$3")"
+  palette_only "$1" "$2" "$4"
+}
 
 # check_render NAME FILE OPTIONS...: PNG, SVG and PDF of one picture agree at
 # 1x and at 4x.
@@ -64,10 +75,8 @@ check_render() {
   pdftoppm -r 288 -png -singlefile "$base.pdf" "$base.pdf.x4" || fail "$name: pdftoppm refused the PDF at 4x"
   same_pixels "$name SVG at 1x" "$base.png" "$base.svg.png"
   same_pixels "$name PDF at 1x" "$base.png" "$base.pdf.png"
-  same_pixels "$name SVG at 4x" "$base.x4.png" "$base.svg.x4.png"
-  same_pixels "$name PDF at 4x" "$base.x4.png" "$base.pdf.x4.png"
-  palette_only "$name SVG at 4x" "$base.png" "$base.svg.x4.png"
-  palette_only "$name PDF at 4x" "$base.png" "$base.pdf.x4.png"
+  sharp "$name SVG at 4x" "$base.png" "$base.x4.png" "$base.svg.x4.png"
+  sharp "$name PDF at 4x" "$base.png" "$base.x4.png" "$base.pdf.x4.png"
 }
 
 sizes=""
@@ -97,7 +106,8 @@ crop=$(convert "$work/counter-report.png" -format %wx%h info:)
 checks=$((checks + 1))
 "$vtxtool" render "$src/examples/HALFADD.VTX" -o "$work/half.svg" &&
   "$vtxtool" render "$src/examples/HALFADD.VTX" -o "$work/half.SVGZ" &&
-  gzip -dc "$work/half.SVGZ" | cmp -s - "$work/half.svg" || fail ".svgz is not the SVG gzipped"
+  gzip -dc "$work/half.SVGZ" >"$work/half.unzipped.svg" &&
+  cmp -s "$work/half.unzipped.svg" "$work/half.svg" || fail ".svgz is not the SVG gzipped"
 checks=$((checks + 1))
 "$vtxtool" render "$src/examples/HALFADD.VTX" --format pdf -o "$work/half.picture" &&
   [ "$(head -c 5 "$work/half.picture")" = "%PDF-" ] || fail "--format pdf did not write a PDF"
@@ -117,9 +127,10 @@ out=$("$vtxtool" render "$src/examples/HALFADD.VTX" -o "$work/no/such/folder.svg
   --png "$work/trace.png" --svg "$work/trace.svg" --pdf "$work/trace.pdf" >/dev/null ||
   fail "trace to PNG, SVG and PDF failed"
 checks=$((checks + 1))
+pdftotext "$work/trace.pdf" "$work/trace.txt" || fail "pdftotext refused the diagram"
 for name in CLK1 Q0 Q3 FF4; do
   grep -q ">$name</text>" "$work/trace.svg" || fail "the diagram's SVG has no text $name"
-  pdftotext "$work/trace.pdf" - | grep -qx "$name" || fail "the diagram's PDF has no text $name"
+  grep -qx "$name" "$work/trace.txt" || fail "the diagram's PDF has no text $name"
 done
 checks=$((checks + 1))
 [ "$(convert "$work/trace.png" -format %wx%h info:)" = "$(rsvg-convert "$work/trace.svg" | convert - -format %wx%h info:)" ] ||
@@ -131,7 +142,8 @@ rsvg-convert -z 4 "$work/shapes.svg" -o "$work/shapes.x4.png" || fail "rsvg-conv
 palette_only "the diagram's shapes at 4x" "$work/safe-palette.png" "$work/shapes.x4.png"
 checks=$((checks + 1))
 "$vtxtool" trace "$src/examples/COUNTER4.VTX" --ticks 3000 --final --svg "$work/long.svgz" >/dev/null &&
-  gzip -dc "$work/long.svgz" | grep -q "ticks 0 to 2048 of 3000" || fail "a long trace's SVG does not show 2048 ticks"
+  gzip -dc "$work/long.svgz" >"$work/long.svg" &&
+  grep -q "ticks 0 to 2048 of 3000" "$work/long.svg" || fail "a long trace's SVG does not show 2048 ticks"
 
 # The README's picture is what render makes of the example.
 checks=$((checks + 1))
