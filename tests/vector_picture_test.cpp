@@ -291,6 +291,19 @@ TEST(VectorPicture, SvgHasTheSizeTitleShapesAndTexts) {
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
 
+TEST(VectorPicture, TextsAreMadeValidUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"Latin-1 \xFC.VTX", "Latin-1 ?.VTX"},             // a lone byte of another encoding
+      {"\xC3", "?"},                                     // cut short
+      {"\xC0\xAF", "??"},                                // an overlong slash
+      {"\xED\xA0\x80", "???"},                           // a surrogate
+      {"\xF4\x90\x80\x80", "????"},                      // past U+10FFFF
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(ValidUtf8(in), out) << in;
+}
+
 // --------------------------------------------------------------- the screen
 
 class ScreenVectorsTest : public ProgramTest {};

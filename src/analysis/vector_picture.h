@@ -90,6 +90,10 @@ struct LineHint {
 VectorPicture TracePicture(const std::vector<uint8_t>& values, int width, int height,
                            const std::vector<uint32_t>& colours, const std::vector<LineHint>& lines);
 
+// The text with every byte that is not part of well-formed UTF-8 (a file
+// name in another encoding) replaced by "?": SVG and PDF take only UTF-8.
+std::string ValidUtf8(const std::string& text);
+
 // The picture as an SVG document, `scale` times its size in pixels.
 std::string SvgDocument(const VectorPicture& picture, int scale = 1);
 

@@ -1,6 +1,7 @@
 // vtxtool render: the screen as the program shows it after loading a file.
 #include <cstdio>
 
+#include "model/circuit.h"
 #include "platform/png_writer.h"
 #include "vtxtool.h"
 
@@ -72,6 +73,9 @@ int RenderCommand(const std::vector<std::string>& args) {
   const std::string& path = options.Positionals()[0];
   OpenCircuit(path, {.artwork = true, .grid = options.Has("--grid")});
   const ScreenArea area = PictureArea(options.Has("--no-bar"), options.Has("--crop"));
+  if (options.Has("--crop") && circuit.count == 0)
+    std::fprintf(stderr, "vtxtool render: %s has no parts to crop to: the picture is the screen below the menu bar\n",
+                 path.c_str());
   std::string bytes;
   if (format == PictureFormat::PNG) {
     const Picture picture = ScreenPixels(area);

@@ -82,12 +82,12 @@ void Draw(cairo_t* cr, const VectorPicture& picture) {
     double x = text.x;
     if (text.alignEnd) {
       cairo_text_extents_t extents;
-      cairo_text_extents(cr, text.utf8.c_str(), &extents);
+      cairo_text_extents(cr, ValidUtf8(text.utf8).c_str(), &extents);
       x -= extents.x_advance;
     }
     SetColour(cr, text.colour);
     cairo_move_to(cr, x, text.y);
-    cairo_show_text(cr, text.utf8.c_str());
+    cairo_show_text(cr, ValidUtf8(text.utf8).c_str());
   }
 }
 
@@ -99,7 +99,7 @@ std::string Pdf(const VectorPicture& picture, int scale) {
         return CAIRO_STATUS_SUCCESS;
       },
       &bytes, picture.width * scale, picture.height * scale);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, picture.title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ValidUtf8(picture.title).c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "vtxtool (Voltarix) " VOLTARIX_VERSION);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
