@@ -145,11 +145,11 @@ checks=$((checks + 1))
   gzip -dc "$work/long.svgz" >"$work/long.svg" &&
   grep -q "ticks 0 to 2048 of 3000" "$work/long.svg" || fail "a long trace's SVG does not show 2048 ticks"
 
-# The README's picture is what render makes of the example.
+# The README's picture is what render makes of its circuit.
 checks=$((checks + 1))
-"$vtxtool" render "$src/examples/COUNTER4.VTX" --grid -o "$work/screenshot.svg" &&
+"$vtxtool" render "$src/docs/ADDER.VTX" --grid -o "$work/screenshot.svg" &&
   cmp -s "$work/screenshot.svg" "$src/docs/screenshot.svg" ||
-  fail "docs/screenshot.svg is not what render makes: vtxtool render examples/COUNTER4.VTX --grid -o docs/screenshot.svg"
+  fail "docs/screenshot.svg is not what render makes: vtxtool render docs/ADDER.VTX --grid -o docs/screenshot.svg"
 
 if [ "$failures" != 0 ]; then
   echo "$failures of $checks checks failed" >&2
