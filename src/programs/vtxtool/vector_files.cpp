@@ -3,6 +3,7 @@
 // PDF surface.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <zlib.h>
 
 #include <cctype>
@@ -109,6 +110,11 @@ std::string Pdf(const VectorPicture& picture, int scale) {
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  // cairo and fontconfig keep their fonts for the life of the process; the
+  // tool makes one PDF a run, so they let them go now (and a leak checker
+  // finds nothing left). They start again by themselves if asked.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (status != CAIRO_STATUS_SUCCESS)
     throw Failure{STATUS_BAD_INPUT, std::string("vtxtool: cannot make the PDF: ") + cairo_status_to_string(status)};
   return bytes;
