@@ -57,13 +57,18 @@ std::vector<std::vector<HalfPoint>> Outlines(const std::vector<uint8_t>& inside,
         v += DX[d] + DY[d] * vw;
         // Where two outlines touch at a corner, turn right first: each stays
         // a loop of its own.
+        bool onward = false;
         for (int turn : {1, 0, 3}) {
           const int next = (previous + turn) % 4;
           if (out[v] & (1 << next)) {
             d = next;
+            onward = true;
             break;
           }
         }
+        // Every corner has as many edges out as in, so a loop always comes
+        // back to its start; never walk off along no edge.
+        if (!onward) break;
       } while (v != start);
       loops.push_back(std::move(loop));
     }
