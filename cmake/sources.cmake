@@ -21,7 +21,7 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/shell/recovery.cpp
   src/analysis/session.cpp src/analysis/signals.cpp src/analysis/truth_table.cpp src/analysis/table_format.cpp
   src/analysis/expected.cpp src/analysis/timing_diagram.cpp src/analysis/on_screen.cpp
-  src/analysis/stimuli.cpp)
+  src/analysis/stimuli.cpp src/analysis/vector_picture.cpp src/analysis/screen_export.cpp)
 
 # The native core adds the scripted machine, PNG snapshots (libpng) and the
 # recovery journal in SQLite (libsqlite3).

@@ -59,6 +59,7 @@ std::string TruthTableText(const TruthTable& table, Format format) {
     for (size_t i = 0; i < row.size(); ++i) cells[i].assign(1, row[i] ? '1' : '0');
     writer.Row(cells);
   }
+  writer.End();
   return text;
 }
 
@@ -102,7 +103,7 @@ bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::v
   TraceRun run(presses);
   // Every tick is looked at while it is printed or drawn; past those, only
   // the last one matters.
-  const uint64_t visited = finalOnly ? (diagram ? std::min<uint64_t>(ticks, MAX_DIAGRAM_TICKS) : 0) : ticks;
+  const uint64_t visited = finalOnly ? (diagram ? std::min<uint64_t>(ticks, diagram->keptTicks) : 0) : ticks;
   for (uint64_t tick = 0; tick <= visited; ++tick) {
     run.RunTo(tick, false);
     const std::vector<uint8_t> values = SignalValues(signals);
@@ -110,7 +111,7 @@ bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::v
       TraceCells(tick, values, cells);
       writer.Row(cells);
     }
-    if (diagram && tick <= MAX_DIAGRAM_TICKS) diagram->samples.push_back(values);
+    if (diagram && tick <= diagram->keptTicks) diagram->samples.push_back(values);
   }
   if (visited < ticks) {
     run.RunTo(ticks, true);

@@ -57,7 +57,7 @@ bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::vec
 // Runs the trace and writes its table through `writer` (made with
 // TraceColumnNames): every tick, or only the last with `finalOnly` (the
 // ticks between are then run only as far as they matter). With `diagram`,
-// its signals, total and samples (up to MAX_DIAGRAM_TICKS) are recorded as
+// its signals, total and samples (up to its keptTicks) are recorded as
 // well. Returns what RunTrace returns.
 bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::vector<ButtonPress>& presses,
                 bool finalOnly, TableWriter& writer, TraceRecording* diagram);

@@ -86,7 +86,7 @@ err_has "vtxtool table: no circuit file given"
 run 2 "$vtxtool" table "$half" "$counter"
 err_has "one circuit file at a time"
 run 2 "$vtxtool" table "$half" --format xml
-err_has 'unknown format "xml": text, csv or markdown'
+err_has 'unknown format "xml": text, csv, markdown or latex'
 run 2 "$vtxtool" render "$half"
 err_has "no picture to write (-o OUT.png)"
 run 2 "$vtxtool" render "$half" -o "$work/x.png" --scale 0

@@ -9,11 +9,13 @@
 
 #include "analysis/expected.h"
 #include "analysis/failure.h"
+#include "analysis/screen_export.h"
 #include "analysis/session.h"
 #include "analysis/signals.h"
 #include "analysis/table_format.h"
 #include "analysis/timing_diagram.h"
 #include "analysis/truth_table.h"
+#include "analysis/vector_picture.h"
 
 namespace vtx::tool {
 
@@ -76,10 +78,10 @@ class Options {
   bool help = false;
 };
 
-// A file a command writes (its -o, trace's --png). Made before the work, so
-// that a target that can never be written is refused at once: a folder, a
-// write-protected file (for every user, root included), or one of the
-// command's `inputs`. Written through a temporary file of a name of its own
+// A file a command writes (its -o, trace's --png, --svg, --pdf and
+// --wavedrom). Made before the work, so that a target that can never be
+// written is refused at once: a folder, a write-protected file (for every
+// user, root included), or one of the command's `inputs`. Written through a temporary file of a name of its own
 // beside it, synced and renamed into place, so that a failure (a full disk)
 // leaves an older file whole. A symbolic link is written through. Failures
 // are Failure 2 naming the file and the reason.
@@ -99,5 +101,16 @@ class OutputFile {
 // pictures (classic when absent); a bad name is a usage error.
 void UsePaletteOption(const Options& options);
 
+// ------------------------------------------------------------ vector_files.cpp
+
+enum class PictureFormat { PNG, SVG, SVGZ, PDF };
+
+// The format a picture's name asks for: .svg, .svgz (gzipped SVG) or .pdf,
+// in any case; anything else is PNG.
+PictureFormat PictureFormatOf(const std::string& path);
+
+// The bytes of a vector picture's file, `scale` times its size in pixels
+// (for PDF, in points).
+std::string VectorFile(const VectorPicture& picture, PictureFormat format, int scale);
 
 }  // namespace vtx::tool
