@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # vtxtool trace --wavedrom, read back through WaveDrom itself: the examples
 # (every signal, clocks included) and a circuit whose names need escaping are
-# traced, the JSON is drawn by the wavedrom-cli package from npm, and the
-# names and levels in its drawing must equal trace's values.
+# traced (one with buttons pressed along the way), the JSON is drawn by the
+# wavedrom-cli package from npm, and the names and levels in its drawing must
+# equal trace's values.
 #
 #   check.sh VTXTOOL SOURCE_DIR WORK_DIR
 #
@@ -44,6 +45,20 @@ for file in "$src"/examples/*.VTX "$work/NAMES.VTX"; do
   fi
   node "$here/check.mjs" "$cli" "$work/$name.json" "$work/$name.csv" || failures=$((failures + 1))
 done
+# Buttons pressed along the way: the waves follow the presses as the table does.
+checks=$((checks + 1))
+pressed=(--press E@1,3 --press d@2)
+if "$vtxtool" trace "$src/examples/LATCH.VTX" --ticks 6 "${pressed[@]}" --all --format csv \
+  --wavedrom "$work/PRESSED.json" >"$work/PRESSED.csv" 2>"$work/PRESSED.err"; then
+  node "$here/check.mjs" "$cli" "$work/PRESSED.json" "$work/PRESSED.csv" || failures=$((failures + 1))
+  # ... and they are not the waves of the trace without them.
+  "$vtxtool" trace "$src/examples/LATCH.VTX" --ticks 6 --all --wavedrom "$work/UNPRESSED.json" >/dev/null 2>&1 &&
+    ! cmp -s "$work/PRESSED.json" "$work/UNPRESSED.json" ||
+    { echo "FAIL: the presses changed nothing in the WaveDrom file" >&2; failures=$((failures + 1)); }
+else
+  echo "FAIL: vtxtool trace --press ... --wavedrom failed: $(cat "$work/PRESSED.err")" >&2
+  failures=$((failures + 1))
+fi
 checks=$((checks + 1))
 grep -qF '"name": "ü\"\\x"' "$work/NAMES.json" || { echo "FAIL: the name is not escaped as JSON: $(cat "$work/NAMES.json")" >&2; failures=$((failures + 1)); }
 
