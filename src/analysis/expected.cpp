@@ -164,7 +164,7 @@ std::string CompareTrace(const ExpectedTable& expected, int* line) {
   const uint64_t lastTick = byTick.rbegin()->first;
   auto next = byTick.begin();
   std::string difference;
-  RunTrace(signals, lastTick, [&](uint64_t tick, const std::vector<uint8_t>& values) {
+  RunTrace(signals, lastTick, [&](uint64_t tick, const std::vector<uint8_t>& values) -> uint64_t {
     for (; next != byTick.end() && next->first == tick && difference.empty(); ++next) {
       const ExpectedTable::Row& row = *next->second;
       for (size_t c = 0; c < expected.columns.size(); ++c) {
@@ -178,7 +178,7 @@ std::string CompareTrace(const ExpectedTable& expected, int* line) {
         *line = row.line;
       }
     }
-    return difference.empty() && next != byTick.end();
+    return difference.empty() && next != byTick.end() ? next->first : 0;
   });
   return difference;
 }

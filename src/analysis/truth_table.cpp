@@ -1,4 +1,5 @@
 // The truth table of clicks and the trace of ticks.
+#include <algorithm>
 #include <string>
 
 #include "model/circuit.h"
@@ -12,10 +13,13 @@ uint8_t IsTrue(int row) { return circuit.rows[row].state != FALSE_VALUE ? 1 : 0;
 }  // namespace
 
 std::vector<uint8_t> SignalValues(const std::vector<Signal>& signals) {
-  std::vector<uint8_t> values;
-  values.reserve(signals.size());
-  for (const Signal& s : signals) values.push_back(IsTrue(s.row));
+  std::vector<uint8_t> values(signals.size());
+  ReadSignalValues(signals, values);
   return values;
+}
+
+void ReadSignalValues(const std::vector<Signal>& signals, std::vector<uint8_t>& values) {
+  for (size_t k = 0; k < signals.size(); ++k) values[k] = IsTrue(signals[k].row);
 }
 
 TruthTable BuildTruthTable(const CircuitSignals& signals) {
@@ -81,14 +85,17 @@ std::vector<Signal> TraceSignals(const CircuitSignals& signals, bool all) {
 }
 
 bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
-              const std::function<bool(uint64_t, const std::vector<uint8_t>&)>& each) {
+              const std::function<uint64_t(uint64_t, const std::vector<uint8_t>&)>& each) {
   bool clocked = true;
   std::vector<uint8_t> values = SignalValues(signals);
-  if (!each(0, values)) return true;
-  for (uint64_t tick = 1; tick <= ticks; ++tick) {
+  uint64_t wanted = each(0, values);
+  for (uint64_t tick = 1; tick <= ticks && wanted >= tick; ++tick) {
     // Without a CLOCK a toggle changes nothing, then or ever after.
-    if (clocked && (clocked = TickClocks())) values = SignalValues(signals);
-    if (!each(tick, values)) break;
+    if (clocked) clocked = TickClocks();
+    if (!clocked && wanted > tick) tick = std::min(wanted, ticks);
+    if (tick < wanted) continue;
+    if (clocked) ReadSignalValues(signals, values);
+    wanted = each(tick, values);
   }
   return clocked;
 }
@@ -101,13 +108,14 @@ bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, bool finalOn
     diagram->totalTicks = ticks;
   }
   std::vector<std::string> cells(signals.size() + 1);
-  return RunTrace(signals, ticks, [&](uint64_t tick, const std::vector<uint8_t>& values) {
+  return RunTrace(signals, ticks, [&](uint64_t tick, const std::vector<uint8_t>& values) -> uint64_t {
     if (!finalOnly || tick == ticks) {
       TraceCells(tick, values, cells);
       writer.Row(cells);
     }
     if (diagram && tick <= MAX_DIAGRAM_TICKS) diagram->samples.push_back(values);
-    return true;
+    if (!finalOnly || (diagram && tick < MAX_DIAGRAM_TICKS)) return tick + 1;
+    return ticks;
   });
 }
 

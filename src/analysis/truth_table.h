@@ -39,18 +39,21 @@ std::vector<Signal> TraceSignals(const CircuitSignals& signals, bool all);
 
 // The present value (0 or 1) of each signal.
 std::vector<uint8_t> SignalValues(const std::vector<Signal>& signals);
+void ReadSignalValues(const std::vector<Signal>& signals, std::vector<uint8_t>& values);
 
 // A trace's table: "tick" and the signals' names, then a line per tick
 // (`cells` as wide as the header) of the tick and the values as 0 and 1.
 std::vector<std::string> TraceColumnNames(const std::vector<Signal>& signals);
 void TraceCells(uint64_t tick, const std::vector<uint8_t>& values, std::vector<std::string>& cells);
 
-// Calls `each` with tick 0 (the circuit as loaded and evaluated) and after
-// each of `ticks` clock toggles (TickClocks, as the main loop runs them);
-// stops early when `each` returns false. Returns false when the circuit has
-// no CLOCK: every tick then shows the same states.
+// Runs `ticks` clock toggles (TickClocks, as the main loop runs them) and
+// calls `each` with tick 0 (the circuit as loaded and evaluated) and then
+// with the tick it asks for: it returns the next tick it wants to see, and
+// the toggles before that one run without a look at the signals. A tick
+// not after the present one ends the trace. Returns false when the circuit
+// has no CLOCK: every tick then shows the same states.
 bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
-              const std::function<bool(uint64_t tick, const std::vector<uint8_t>& values)>& each);
+              const std::function<uint64_t(uint64_t tick, const std::vector<uint8_t>& values)>& each);
 
 // Runs the trace and writes its table through `writer` (made with
 // TraceColumnNames): every tick, or only the last with `finalOnly`. With

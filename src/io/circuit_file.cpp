@@ -206,6 +206,7 @@ bool LoadOpenFile(std::FILE* f, const char* shownName, size_t keep) {
     circuit.previousState[i] = fileRows[i].state;
   }
   circuit.count = static_cast<int16_t>(kept);
+  AnnounceEdit();
   std::fclose(f);
   circuit.modified = FALSE_VALUE;
   RememberSavedTable(fileName);
@@ -260,6 +261,7 @@ bool InsertCircuit(const char* name) {
     circuit.previousState[base + i] = o.state;
   }
   circuit.count = static_cast<int16_t>(base + kept);
+  AnnounceEdit();
   circuit.modified = TRUE_VALUE;
   std::fclose(f);
   return kept > 0;

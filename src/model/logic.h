@@ -8,7 +8,8 @@
 
 namespace vtx {
 
-// One in-place pass is `passes` times over rows 0..count-1 in row order.
+// `passes` in-place passes over rows 0..count-1 in row order (the plain
+// algorithm's inner step; Evaluate reaches the same states with less work).
 void Relax(int passes);
 // Settles the whole circuit.
 void Evaluate();
@@ -37,6 +38,11 @@ bool CountClockPass();
 
 // The evaluator's working state and the clock rate back to their start.
 void ResetLogic();
+
+// For tests: every evaluation first checks that the table changed since the
+// last one only where it was announced (AnnounceEdit, model/circuit.h);
+// an unannounced change ends the program with a message that names the row.
+void CheckEditAnnouncements(bool on);
 
 // Evaluate keeps what it learnt about the circuit between calls. A
 // calculation that runs a copy of the circuit through it sets that working

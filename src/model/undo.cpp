@@ -46,6 +46,7 @@ UndoSnapshot& VersionAt(int position) { return history.versions[(history.oldest 
 void SaveUndo() { CopyCircuitInto(circuit.undo); }
 
 void ExchangeWithCircuit(UndoSnapshot& s) {
+  AnnounceEdit();
   std::swap(circuit.count, s.count);
   // Every row, not only those in use: rows an action appended beyond the
   // snapshot's count must travel into the snapshot and come back, so two

@@ -205,6 +205,7 @@ void EndWiring() {
     if (o.type == LABEL || !DropBox(o).Contains(loop.lastWireX, loop.lastWireY)) continue;
     (loop.wiredInput == WiredField::A ? wired.inputA : wired.inputB) = static_cast<int16_t>(j);
   }
+  AnnounceEdit();
   loop.wiredObject = -1;
   Evaluate();
   RedrawAll();
@@ -292,6 +293,7 @@ void StartMainLoop() {
     circuit.previousState[i] = TRUE_VALUE;
     circuit.rows[i].selected = FALSE_VALUE;
   }
+  AnnounceEdit();
   SetClockPeriod(START_CLOCK_PERIOD);
   Evaluate();
   RedrawAll();

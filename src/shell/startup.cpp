@@ -115,6 +115,7 @@ int RunProgram(int argc, char** argv, Platform& platform) {
     InitScreen();
     drawing.gridOn = FALSE_VALUE;
     circuit.count = 0;
+    AnnounceEdit();
     circuit.modified = FALSE_VALUE;
     if (!startFile.empty()) LoadStartFile(startFile);
     SetPointerXRange(0, 638);
