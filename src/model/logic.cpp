@@ -127,6 +127,7 @@ struct EvaluatorState {
   QuickWay quickWay = QuickWay::UNDECIDED;  // for the table as last taken in
   bool quickStatesLoaded = false;  // the quick way's values are the table's states
   LevelisedCircuit levelised;
+  uint64_t quickStimuli = 0;
   TableCopy lastSeen;
 };
 
@@ -349,6 +350,7 @@ bool QuickWayReady() {
 // The quick way left the table settled, unless its rounds ran out (never,
 // for the circuits it takes); the slow way must then sum the states again.
 void AfterQuickWay(bool settled) {
+  ++work.quickStimuli;
   work.hashStale = true;
   work.settled = settled;
   if (!settled) {
@@ -458,6 +460,8 @@ void ToggleButton(int i) {
   }
   Done();
 }
+
+uint64_t QuickStimuli() { return work.quickStimuli; }
 
 void CheckEditAnnouncements(bool on) {
   checkingAnnouncements = on;

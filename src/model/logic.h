@@ -2,6 +2,7 @@
 // edge-triggered flip-flops handled between relaxation passes so that both
 // synchronous and ripple-clocked circuits work.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "model/circuit.h"
@@ -38,6 +39,10 @@ bool CountClockPass();
 
 // The evaluator's working state and the clock rate back to their start.
 void ResetLogic();
+
+// Ticks and clicks that went the quick way (model/levelised.h) since the
+// evaluator's start, for tests and measurements.
+uint64_t QuickStimuli();
 
 // For tests: every evaluation first checks that the table changed since the
 // last one only where it was announced (AnnounceEdit, model/circuit.h);
