@@ -1,5 +1,7 @@
 #include "shell/main_loop.h"
 
+#include <cstring>
+
 #include "display/artwork.h"
 #include "display/drawing.h"
 #include "display/screen.h"
@@ -21,6 +23,14 @@ namespace {
 enum class Shape { NONE, ARROW, CONNECT };
 enum class WiredField { A, B };
 
+// What the window's title was last made from.
+struct TitleShown {
+  const Platform* platform;
+  bool modified, notice;
+  uint32_t prints;
+  char fileName[FILE_NAME_SIZE + 1];
+};
+
 // Everything the loop keeps from pass to pass.
 struct LoopState {
   int lastReadoutX, lastReadoutY;  // pointer position last shown in the read-out
@@ -40,6 +50,7 @@ struct LoopState {
   uint32_t renumberingsSeen;       // rowsRenumbered when the loop last looked
   uint32_t printsSeen;             // PrintJobsDelivered when the loop last looked
   int printNoticePasses;           // passes the title still tells where a job went
+  TitleShown title;
 };
 LoopState loop;
 
@@ -271,8 +282,15 @@ void UpdateTitle() {
   } else if (loop.printNoticePasses > 0) {
     --loop.printNoticePasses;
   }
-  const std::string printedTo = loop.printNoticePasses > 0 ? LastPrintDestination() : std::string();
-  ShowTitle(WindowTitle(fileName, circuit.modified != FALSE_VALUE, printedTo));
+  // Made again only when what it tells changed, not on every pass.
+  const bool modified = circuit.modified != FALSE_VALUE, notice = loop.printNoticePasses > 0;
+  TitleShown& shown = loop.title;
+  if (shown.platform == &CurrentPlatform() && shown.modified == modified && shown.notice == notice &&
+      shown.prints == loop.printsSeen && std::memcmp(shown.fileName, fileName, sizeof fileName) == 0)
+    return;
+  shown = {&CurrentPlatform(), modified, notice, loop.printsSeen, {}};
+  std::memcpy(shown.fileName, fileName, sizeof fileName);
+  ShowTitle(WindowTitle(fileName, modified, notice ? std::string_view(LastPrintDestination()) : std::string_view()));
 }
 
 }  // namespace
