@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/artwork.h"
@@ -51,6 +52,7 @@ struct LoopState {
   uint32_t printsSeen;             // PrintJobsDelivered when the loop last looked
   int printNoticePasses;           // passes the title still tells where a job went
   TitleShown title;
+  bool busy;                       // the pass did something a next pass may follow up
 };
 LoopState loop;
 
@@ -259,6 +261,7 @@ void ReleasedButton() {
   }
   // A gesture is a step of the history; the clocks below are not.
   if (gestureEnded) RecordHistory();
+  loop.busy |= gestureEnded;
   if (CountClockPass()) RedrawAll();
 }
 
@@ -291,6 +294,34 @@ void UpdateTitle() {
   shown = {&CurrentPlatform(), modified, notice, loop.printsSeen, {}};
   std::memcpy(shown.fileName, fileName, sizeof fileName);
   ShowTitle(WindowTitle(fileName, modified, notice ? std::string_view(LastPrintDestination()) : std::string_view()));
+}
+
+// The longest the loop sleeps through without a look: a termination
+// signal waits at most this long for its backup.
+constexpr int MAX_IDLE_PASSES = 15;
+
+// The end of a pass. After a pass that left nothing to follow up (no key,
+// press, menu or gesture; the buttons up, no key waiting, the pointer
+// where the pass found it), the next passes would only count down, until
+// the clocks tick or the print notice ends: the loop sleeps through them
+// until then or until input comes, so an idle program does not wake 30
+// times a second, and counts them down afterwards.
+void WaitForNextPass(int px, int py) {
+  const bool quiet = !loop.busy && !KeyWaiting() && !ButtonsDown() && PointerX() == px && PointerY() == py;
+  loop.busy = false;
+  if (!quiet) {
+    WaitRetraces(2);
+    return;
+  }
+  int due = MAX_IDLE_PASSES;
+  if (clocks.clockPeriod >= 1) due = std::min<int>(due, clocks.clockCountdown);
+  if (loop.printNoticePasses > 0) due = std::min(due, loop.printNoticePasses);
+  const int passes = WaitPassesUnlessInput(std::max(due, 1));
+  for (int k = 1; k < passes; ++k) {
+    CountClockPass();  // never runs out here: the wait ended before it would
+    --loop.printNoticePasses;
+  }
+  loop.printNoticePasses = std::max(loop.printNoticePasses, 0);
 }
 
 }  // namespace
@@ -332,21 +363,24 @@ void MainLoopPass() {
     if (RunMenus()) {
       px = PointerX();
       py = PointerY();
+      loop.busy = true;
     }
   }
   if (KeyWaiting()) {
     HandleKey();
     RecordHistory();  // every command is a step of the history when it changed the circuit
+    loop.busy = true;
   }
   EndGesturesIfRenumbered();
   if (ButtonsDown()) {
     if (!loop.buttonWasDown) NewPress(px, py);
     HeldButton(px, py);
+    loop.busy = true;
   } else {
     ReleasedButton();
   }
   UpdateTitle();
-  WaitRetraces(2);
+  WaitForNextPass(px, py);
 }
 
 void MainLoop() {
