@@ -2,6 +2,7 @@
 // program does stays the same: a machine that sleeps as long as the loop
 // lets it shows the same circuit at the same moments as one that wakes
 // for every pass.
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -42,10 +43,11 @@ class IdleTest : public ProgramTest {
   // `period` passes; then the script, pass by pass, until retrace `end`.
   // Returns the circuit's states and the shown picture's version after
   // each pass, by retrace.
-  std::map<int64_t, std::vector<int16_t>> RunOn(HeadlessPlatform& machine, int16_t period, int64_t end) {
+  std::map<int64_t, std::vector<int16_t>> RunOn(HeadlessPlatform& machine, int16_t period, int64_t end,
+                                               bool withClock = true) {
     ResetProgramState();
     UsePlatform(&machine);
-    const int clock = Add(CLOCK, -1, -1, 20, 100, FALSE_VALUE);
+    const int clock = Add(withClock ? CLOCK : BUTTON, -1, -1, 20, 100, FALSE_VALUE);
     const int q1 = Add(FLIP_FLOP, -1, clock, 60, 100, FALSE_VALUE);
     const int n1 = Add(NOT, q1, -1, 60, 140);
     circuit.rows[q1].inputA = static_cast<int16_t>(n1);
@@ -59,7 +61,10 @@ class IdleTest : public ProgramTest {
     while (machine.Now() < end) {
       MainLoopPass();
       std::vector<int16_t>& s = states[machine.Now()];
-      for (int i = 0; i < circuit.count; ++i) s.push_back(circuit.rows[i].state);
+      for (int i = 0; i < circuit.count; ++i) {
+        s.push_back(circuit.rows[i].state);
+        s.push_back(circuit.previousState[i]);
+      }
       s.push_back(static_cast<int16_t>(circuit.count));
       // What is shown: the picture's version grows with every change to it.
       s.push_back(static_cast<int16_t>(screen.view.version));
@@ -75,11 +80,15 @@ class IdleTest : public ProgramTest {
 };
 
 TEST_F(IdleTest, SleepingThroughQuietPassesChangesNothingTheProgramDoes) {
-  for (int16_t period : {0, 1, 4, 9, 81}) {
+  // Without a CLOCK a tick only brings the previous states up to date,
+  // which nothing shows: it may come late, and the loop sleeps longer.
+  for (int16_t period : {0, 1, 4, 9, 81, -16}) {
+    const bool withClock = period >= 0;
+    period = static_cast<int16_t>(std::abs(period));
     HeadlessPlatform awake(Clicks(), 1 << 20);
-    const auto expected = RunOn(awake, period, 800);  // past where the sleepy one's last sleep ends
+    const auto expected = RunOn(awake, period, 800, withClock);  // past where the sleepy one's last sleep ends
     SleepyMachine sleepy(Clicks(), 1 << 20);
-    const auto got = RunOn(sleepy, period, 600);
+    const auto got = RunOn(sleepy, period, 600, withClock);
     // Every pass the sleepy machine ran, the awake one ran at the same
     // retrace, with the same states.
     for (const auto& [retrace, states] : got) {
@@ -88,7 +97,7 @@ TEST_F(IdleTest, SleepingThroughQuietPassesChangesNothingTheProgramDoes) {
       EXPECT_EQ(states, it->second) << "period " << period << " at retrace " << retrace;
     }
     // It slept: far fewer passes, except at the fastest clock.
-    if (period == 0 || period >= 9) {
+    if (period == 0 || period >= 9 || !withClock) {
       EXPECT_LT(got.size() * 3, expected.size()) << "period " << period;
     }
     for (const auto& [at, asked] : sleepy.requests) EXPECT_LE(asked, 2 * std::max<int>(period, 15)) << at;

@@ -313,12 +313,15 @@ void WaitForNextPass(int px, int py) {
     WaitRetraces(2);
     return;
   }
+  // Without a CLOCK a tick changes nothing to see, so it may come late.
+  bool anyClock = false;
+  for (int i = 0; i < circuit.count && !anyClock; ++i) anyClock = circuit.rows[i].type == CLOCK;
   int due = MAX_IDLE_PASSES;
-  if (clocks.clockPeriod >= 1) due = std::min<int>(due, clocks.clockCountdown);
+  if (clocks.clockPeriod >= 1 && anyClock) due = std::min<int>(due, clocks.clockCountdown);
   if (loop.printNoticePasses > 0) due = std::min(due, loop.printNoticePasses);
   const int passes = WaitPassesUnlessInput(std::max(due, 1));
   for (int k = 1; k < passes; ++k) {
-    CountClockPass();  // never runs out here: the wait ended before it would
+    if (CountClockPass()) RedrawAll();  // never with a CLOCK: the wait ended before its tick
     --loop.printNoticePasses;
   }
   loop.printNoticePasses = std::max(loop.printNoticePasses, 0);
