@@ -231,7 +231,18 @@ TEST_F(LevelisedTest, GeneratedCircuitsTickedClickedAndEditedMatchThePlainAlgori
     for (int step = 0; step < 30; ++step) {
       const int what = std::uniform_int_distribution<int>(0, 99)(rng);
       const char* action;
-      if (what < 60) {
+      if (what < 6) {
+        action = "many ticks at once";
+        const uint64_t ticks = std::uniform_int_distribution<uint64_t>(0, 40)(rng);
+        stimuli += static_cast<int>(ticks);
+        bool ours = TickClocksRepeatedly(ticks), theirs = false;
+        OnReference([&] {
+          theirs = ticks > 0 ? false : std::any_of(circuit.rows, circuit.rows + circuit.count,
+                                                   [](const CircuitObject& o) { return o.type == CLOCK; });
+          for (uint64_t k = 0; k < ticks; ++k) theirs = reference::TickClocks();
+        });
+        ASSERT_EQ(ours, theirs) << "trial " << trial << " step " << step;
+      } else if (what < 60) {
         action = "tick";
         ++stimuli;
         bool ours = TickClocks(), theirs = false;

@@ -88,12 +88,13 @@ bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks,
               const std::function<uint64_t(uint64_t, const std::vector<uint8_t>&)>& each) {
   bool clocked = true;
   std::vector<uint8_t> values = SignalValues(signals);
-  uint64_t wanted = each(0, values);
-  for (uint64_t tick = 1; tick <= ticks && wanted >= tick; ++tick) {
+  uint64_t tick = 0, wanted = each(0, values);
+  while (wanted > tick && tick < ticks) {
+    const uint64_t to = std::min(wanted, ticks);
     // Without a CLOCK a toggle changes nothing, then or ever after.
-    if (clocked) clocked = TickClocks();
-    if (!clocked && wanted > tick) tick = std::min(wanted, ticks);
-    if (tick < wanted) continue;
+    if (clocked) clocked = TickClocksRepeatedly(to - tick);
+    tick = to;
+    if (tick < wanted) break;
     if (clocked) ReadSignalValues(signals, values);
     wanted = each(tick, values);
   }

@@ -8,10 +8,6 @@ namespace vtx {
 
 namespace {
 
-// Truth tables over (a | b << 1 | old << 2): bit i is the new value.
-constexpr uint8_t AND_TABLE = 0x88, OR_TABLE = 0xEE, XOR_TABLE = 0x66, FOLLOW_A = 0xAA;
-constexpr uint8_t LATCH_TABLE = 0xB8;  // enable (b) ? data (a) : old
-
 // The rows whose value follows their inputs at once; every other row is a
 // source during a round (a flip-flop, a button, a clock, a constant).
 bool IsFollower(int16_t type) { return IsGate(type) || type == NODE || type == TERMINAL || type == LATCH; }
@@ -23,9 +19,9 @@ uint8_t TableOf(int16_t type) {
     case AND: return AND_TABLE;
     case OR: return OR_TABLE;
     case XOR: return XOR_TABLE;
-    case NAND: case NAND_DEMORGAN: return static_cast<uint8_t>(~AND_TABLE);
-    case NOR: case NOR_DEMORGAN: return static_cast<uint8_t>(~OR_TABLE);
-    case NOT: case NOT_DEMORGAN: return static_cast<uint8_t>(~FOLLOW_A);
+    case NAND: case NAND_DEMORGAN: return NAND_TABLE;
+    case NOR: case NOR_DEMORGAN: return NOR_TABLE;
+    case NOT: case NOT_DEMORGAN: return NOT_TABLE;
     case LATCH: return LATCH_TABLE;
     default: return FOLLOW_A;  // NODE, TERMINAL
   }
@@ -198,7 +194,12 @@ bool Rounds(LevelisedCircuit& net) {
 
 }  // namespace
 
+static_assert(NAND_TABLE == static_cast<uint8_t>(~AND_TABLE) && NOR_TABLE == static_cast<uint8_t>(~OR_TABLE) &&
+              NOT_TABLE == static_cast<uint8_t>(~FOLLOW_A));
+
 bool BuildLevelised(LevelisedCircuit& net) {
+  static uint64_t builds = 0;
+  net.build = ++builds;
   net.count = circuit.count;
   net.gateCount = net.clockCount = net.risenCount = 0;
   if (!ReferencesFit(net.count)) return false;
@@ -226,6 +227,13 @@ bool LevelisedTick(LevelisedCircuit& net) {
     Change(net, c, net.value[c] ^ 1);
   }
   return Rounds(net);
+}
+
+void StoreLevelisedStates(const LevelisedCircuit& net) {
+  for (int i = 0; i < net.count; ++i) {
+    if (circuit.rows[i].type == LABEL) continue;
+    circuit.rows[i].state = circuit.previousState[i] = static_cast<Truth>(-static_cast<int>(net.value[i]));
+  }
 }
 
 bool LevelisedToggle(LevelisedCircuit& net, int button) {

@@ -30,6 +30,7 @@ struct LevelisedCircuit {
   static constexpr int WORDS = (MAX_OBJECTS + 63) / 64;
   static constexpr int ALWAYS_TRUE = MAX_OBJECTS;  // the value an unconnected input reads
 
+  uint64_t build = 0;  // a number of its own for every BuildLevelised
   int count = 0;
   uint8_t value[MAX_OBJECTS + 1];  // each row's state as 0 or 1
   // Per row: whether it clocks a flip-flop (its previous state then
@@ -74,5 +75,14 @@ bool LoadLevelisedStates(LevelisedCircuit& net);
 // rounds did not end within the limit (which the reasoning above rules out).
 bool LevelisedTick(LevelisedCircuit& net);
 bool LevelisedToggle(LevelisedCircuit& net, int button);
+
+// Puts `net.value` into the table after something else ran ticks on it:
+// every state, and every previous state equal to it (as after any tick).
+void StoreLevelisedStates(const LevelisedCircuit& net);
+
+// The truth tables of the gates (new value = bit (a | b << 1 | old << 2)).
+constexpr uint8_t AND_TABLE = 0x88, OR_TABLE = 0xEE, XOR_TABLE = 0x66, FOLLOW_A = 0xAA;
+constexpr uint8_t NAND_TABLE = 0x77, NOR_TABLE = 0x11, NOT_TABLE = 0x55;
+constexpr uint8_t LATCH_TABLE = 0xB8;  // enable (b) ? data (a) : old
 
 }  // namespace vtx

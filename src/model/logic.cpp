@@ -461,6 +461,39 @@ void ToggleButton(int i) {
   Done();
 }
 
+namespace {
+TicksRunner ticksRunner = nullptr;
+}  // namespace
+
+void UseTicksRunner(TicksRunner runner) { ticksRunner = runner; }
+
+bool TickClocksRepeatedly(uint64_t ticks) {
+  if (ticks == 0) {
+    Refresh();
+    Done();
+    return work.clockCount > 0;
+  }
+  // Until the quick way can take over, one at a time (the first tick after
+  // an edit settles the circuit the slow way).
+  for (; ticks > 0 && !(work.clockCount > 0 && work.tableKnown && work.editsSeen == circuitEdits && QuickWayReady());
+       --ticks)
+    if (!TickClocks()) return false;
+  if (ticks == 0) return true;
+  if (ticksRunner) {
+    Refresh();
+    const TicksRun run = ticksRunner(work.levelised, work.levelised.value, ticks);
+    if (run != TicksRun::DECLINED) {
+      StoreLevelisedStates(work.levelised);
+      work.quickStimuli += ticks - 1;
+      AfterQuickWay(run == TicksRun::SETTLED);
+      Done();
+      return true;
+    }
+  }
+  for (; ticks > 0; --ticks) TickClocks();
+  return true;
+}
+
 uint64_t QuickStimuli() { return work.quickStimuli; }
 
 void CheckEditAnnouncements(bool on) {

@@ -19,6 +19,20 @@ void Evaluate();
 bool TickClocks();
 // Inverts BUTTON row i and evaluates; the caller redraws.
 void ToggleButton(int i);
+// `ticks` TickClocks one after another, with nothing looking in between:
+// the states after the last are those of as many calls. Returns false when
+// there is no CLOCK (then nothing changes from tick to tick).
+bool TickClocksRepeatedly(uint64_t ticks);
+
+// A faster way to run many ticks of a circuit the quick way takes
+// (model/levelised.h), for a program that can make one (vtxtool makes
+// native code for the circuit): runs `ticks` ticks on `values` exactly as
+// as many LevelisedTick calls would, from a settled table. It may decline
+// (too few ticks to be worth it, or no way to make it), leaving the values.
+struct LevelisedCircuit;
+enum class TicksRun { DECLINED, SETTLED, ROUNDS_RAN_OUT };
+using TicksRunner = TicksRun (*)(const LevelisedCircuit& net, uint8_t* values, uint64_t ticks);
+void UseTicksRunner(TicksRunner runner);  // nullptr: none
 
 // The value an input reads: the source's state, or true when unconnected.
 // A reference outside the rows in use is never followed and reads as true.
