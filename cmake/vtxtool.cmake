@@ -6,7 +6,7 @@ file(GLOB VTXTOOL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/programs/v
 list(FILTER VTXTOOL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(vtxtool_lib STATIC ${VTXTOOL_SOURCES})
 target_include_directories(vtxtool_lib PUBLIC ${PROJECT_SOURCE_DIR}/src/programs/vtxtool)
-target_link_libraries(vtxtool_lib PUBLIC voltarix_core)
+target_link_libraries(vtxtool_lib PUBLIC voltarix_core ${CMAKE_DL_LIBS})
 
 add_executable(vtxtool ${PROJECT_SOURCE_DIR}/src/programs/vtxtool/main.cpp)
 target_link_libraries(vtxtool PRIVATE vtxtool_lib)

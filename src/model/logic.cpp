@@ -482,12 +482,12 @@ bool TickClocksRepeatedly(uint64_t ticks) {
   if (ticksRunner) {
     Refresh();
     const TicksRun run = ticksRunner(work.levelised, work.levelised.value, ticks);
-    if (run != TicksRun::DECLINED) {
+    if (run.ticks > 0) {
       StoreLevelisedStates(work.levelised);
-      work.quickStimuli += ticks - 1;
-      AfterQuickWay(run == TicksRun::SETTLED);
+      work.quickStimuli += run.ticks - 1;
+      AfterQuickWay(run.settled);
       Done();
-      return true;
+      ticks -= run.ticks;
     }
   }
   for (; ticks > 0; --ticks) TickClocks();

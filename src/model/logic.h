@@ -26,11 +26,16 @@ bool TickClocksRepeatedly(uint64_t ticks);
 
 // A faster way to run many ticks of a circuit the quick way takes
 // (model/levelised.h), for a program that can make one (vtxtool makes
-// native code for the circuit): runs `ticks` ticks on `values` exactly as
-// as many LevelisedTick calls would, from a settled table. It may decline
-// (too few ticks to be worth it, or no way to make it), leaving the values.
+// native code for the circuit): runs up to `ticks` ticks on `values`
+// exactly as as many LevelisedTick calls would, from a settled table, and
+// stops early only after a tick whose rounds ran out (never, for the
+// circuits the quick way takes). It may decline (too few ticks to be worth
+// it, or no way to make it): 0 ticks run, the values untouched.
 struct LevelisedCircuit;
-enum class TicksRun { DECLINED, SETTLED, ROUNDS_RAN_OUT };
+struct TicksRun {
+  uint64_t ticks = 0;    // ticks run
+  bool settled = false;  // the last left the circuit settled
+};
 using TicksRunner = TicksRun (*)(const LevelisedCircuit& net, uint8_t* values, uint64_t ticks);
 void UseTicksRunner(TicksRunner runner);  // nullptr: none
 

@@ -14,6 +14,7 @@
 #include "analysis/table_format.h"
 #include "analysis/timing_diagram.h"
 #include "analysis/truth_table.h"
+#include "model/logic.h"
 
 namespace vtx::tool {
 
@@ -33,6 +34,18 @@ std::vector<std::string> ExportProblems();
 // is the file's name for the comments. Call only when ExportProblems() is
 // empty.
 std::string WriteVerilog(const std::string& moduleBase, const std::string& source, bool testbench, uint64_t ticks);
+
+// ----------------------------------------------------------- native_ticks.cpp
+
+// Runs long stretches of ticks of a circuit the quick way takes through C
+// code made for it by the system's compiler (cc), loaded once per circuit;
+// declines stretches too short to pay for making it, and whenever cc is
+// missing or fails, or VOLTARIX_NATIVE_TICKS=0. For UseTicksRunner.
+TicksRun RunNativeTicks(const LevelisedCircuit& net, uint8_t* values, uint64_t ticks);
+// The same for any number of ticks (tests).
+TicksRun NativeTicks(const LevelisedCircuit& net, uint8_t* values, uint64_t ticks);
+// The C source of that function, `voltarix_ticks`.
+std::string NativeTicksSource(const LevelisedCircuit& net);
 
 // ------------------------------------------------------------------ cmd_*.cpp
 
