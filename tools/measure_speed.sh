@@ -3,7 +3,9 @@
 # three circuits of bench/circuits (a 21-stage ripple counter, a 32-bit LFSR,
 # and that LFSR driving a 32-bit ripple-carry adder of gates), in one run:
 #
-#   - Voltarix: vtxtool trace FILE --ticks N --final;
+#   - Voltarix: vtxtool trace FILE --ticks N --final (the native code it
+#     makes for a synchronous circuit kept in BUILD_DIR/speed-cache too,
+#     emptied at the start: the first run's figure includes making it);
 #   - Verilator: the module `vtxtool verilog` exports, built with -O3 into a
 #     C++ loop that toggles the clock N times and prints the TERMINALs (built
 #     once and kept in BUILD_DIR/speed-cache);
@@ -42,6 +44,10 @@ vtxtool=$build/vtxtool
 icarus_ticks=${icarus_ticks:-$((ticks / 8))}
 cache=$build/speed-cache
 mkdir -p "$cache"
+# vtxtool keeps the code it makes in $XDG_CACHE_HOME/voltarix.
+export XDG_CACHE_HOME=$cache/vtxtool
+rm -rf "$XDG_CACHE_HOME"
+mkdir -p "$XDG_CACHE_HOME"
 work=$(mktemp -d /tmp/voltarix-speed-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -124,16 +130,20 @@ icarus_sim() {  # icarus_sim NAME FILE.VTX N -> prints the compiled testbench's 
 
 echo "ns per clock toggle (tick): median of $repeats runs less start-up;" \
   "$ticks ticks (Icarus $icarus_ticks); $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-10s %5s %10s %10s %10s %14s %14s\n' circuit rows Voltarix Verilator Icarus "Verilator/us" "Icarus/us"
+printf '%-10s %5s %10s %10s %10s %10s %14s %14s\n' circuit rows Voltarix "(1st run)" Verilator Icarus \
+  "Verilator/us" "Icarus/us"
 for name in RIPPLE21 LFSR32 ADDER32; do
   file=$root/bench/circuits/$name.VTX
   rows=$(head -n 1 "$file" | tr -d '\r')
 
   # Voltarix
+  start=$(date +%s%N)
   "$vtxtool" trace "$file" --ticks "$ticks" --final --format csv >"$work/expected"
+  first=$(($(date +%s%N) - start))
   a=$(median_ns "$vtxtool" trace "$file" --ticks "$ticks" --final --format csv)
   b=$(median_ns "$vtxtool" trace "$file" --ticks 0 --final --format csv)
   ours=$(per_tick "$a" "$b" "$ticks")
+  first=$(per_tick "$first" "$b" "$ticks")
 
   vl=-
   if have verilator; then
@@ -170,6 +180,8 @@ for name in RIPPLE21 LFSR32 ADDER32; do
     [ "$1" = - ] && { echo -; return; }
     awk -v them="$1" -v us="$ours" 'BEGIN { if (us <= 0) print "-"; else printf "%.2fx", them / us }'
   }
-  printf '%-10s %5s %10s %10s %10s %14s %14s\n' "$name" "$rows" "$ours" "$vl" "$ic" "$(ratio "$vl")" "$(ratio "$ic")"
+  printf '%-10s %5s %10s %10s %10s %10s %14s %14s\n' "$name" "$rows" "$ours" "($first)" "$vl" "$ic" \
+    "$(ratio "$vl")" "$(ratio "$ic")"
 done
 echo "Verilator/us, Icarus/us: their ns per tick over ours (above 1: Voltarix is faster)."
+echo "(1st run): Voltarix's first run, which makes the native code of a synchronous circuit."

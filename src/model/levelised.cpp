@@ -137,6 +137,7 @@ inline void Change(LevelisedCircuit& net, int row, uint8_t v) {
     circuit.previousState[row] = state;
   const uint16_t* reader = net.readers + net.readersStart[row];
   const uint16_t* const end = net.readers + net.readersStart[row + 1];
+  if (reader != end) net.anyPending = true;
   for (; reader != end; ++reader) net.pending[*reader >> 6] |= uint64_t{1} << (*reader & 63);
 }
 
@@ -144,6 +145,8 @@ inline void Change(LevelisedCircuit& net, int row, uint8_t v) {
 // after it, so they are marked ahead of the scan (in this word, they join
 // the bits still to visit).
 void Settle(LevelisedCircuit& net) {
+  if (!net.anyPending) return;
+  net.anyPending = false;
   const int words = (net.gateCount + 63) >> 6;
   const uint8_t* const value = net.value;
   for (int w = 0; w < words; ++w) {

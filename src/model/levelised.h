@@ -54,6 +54,7 @@ struct LevelisedCircuit {
 
   // Working lists, empty between stimuli.
   uint64_t pending[WORDS];                        // gates to evaluate, by place
+  bool anyPending = false;
   int16_t risen[MAX_OBJECTS];                      // clock rows changed in this round
   int risenCount = 0;
   int16_t capturing[MAX_OBJECTS];                  // flip-flops that saw a rising edge

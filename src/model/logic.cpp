@@ -490,6 +490,19 @@ bool TickClocksRepeatedly(uint64_t ticks) {
       ticks -= run.ticks;
     }
   }
+  if (ticks > 0 && QuickWayReady()) {  // the same ticks as TickClocks, with the bookkeeping once
+    Refresh();
+    bool settled = true;
+    uint64_t done = 0;
+    while (done < ticks && settled) {
+      settled = LevelisedTick(work.levelised);
+      ++done;
+    }
+    work.quickStimuli += done - 1;
+    AfterQuickWay(settled);
+    Done();
+    ticks -= done;
+  }
   for (; ticks > 0; --ticks) TickClocks();
   return true;
 }
