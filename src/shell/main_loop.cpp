@@ -301,13 +301,14 @@ void UpdateTitle() {
 constexpr int MAX_IDLE_PASSES = 15;
 
 // The end of a pass. After a pass that left nothing to follow up (no key,
-// press, menu or gesture; the buttons up, no key waiting, the pointer
-// where the pass found it), the next passes would only count down, until
-// the clocks tick or the print notice ends: the loop sleeps through them
-// until then or until input comes, so an idle program does not wake 30
-// times a second, and counts them down afterwards.
-void WaitForNextPass(int px, int py) {
-  const bool quiet = !loop.busy && !KeyWaiting() && !ButtonsDown() && PointerX() == px && PointerY() == py;
+// press, held button, menu or gesture, and no key waiting), the next passes
+// would only count down, until the clocks tick or the print notice ends:
+// the loop sleeps through them until then or until input comes, so an idle
+// program does not wake 30 times a second, and counts them down afterwards.
+// (It looks at the key buffer itself: another poll could make the machine
+// wait for input in the middle of the pass.)
+void WaitForNextPass() {
+  const bool quiet = !loop.busy && services.keyCount == 0;
   loop.busy = false;
   if (!quiet) {
     WaitRetraces(2);
@@ -383,7 +384,7 @@ void MainLoopPass() {
     ReleasedButton();
   }
   UpdateTitle();
-  WaitForNextPass(px, py);
+  WaitForNextPass();
 }
 
 void MainLoop() {
