@@ -28,7 +28,7 @@ class LevelisedTest : public ProgramTest {
   }
 };
 
-struct Spec {
+struct Part {
   int16_t type, a = -1, b = -1, state = TRUE_VALUE;
 };
 
@@ -46,7 +46,7 @@ void GenerateOrderFree(std::mt19937& rng, int size) {
   std::uniform_int_distribution<int> percent(0, 99);
   auto chance = [&](int p) { return percent(rng) < p; };
   auto truth = [&]() { return chance(50) ? TRUE_VALUE : FALSE_VALUE; };
-  std::vector<Spec> nodes;
+  std::vector<Part> nodes;
   auto any = [&](auto&& accept) -> int16_t {
     std::vector<int16_t> choices;
     for (size_t i = 0; i < nodes.size(); ++i)
@@ -100,9 +100,9 @@ void GenerateOrderFree(std::mt19937& rng, int size) {
   std::vector<int16_t> place(n);
   for (int i = 0; i < n; ++i) place[i] = static_cast<int16_t>(i);
   std::shuffle(place.begin(), place.end(), rng);
-  std::vector<Spec> rows(n);
+  std::vector<Part> rows(n);
   for (int i = 0; i < n; ++i) {
-    Spec s = nodes[i];
+    Part s = nodes[i];
     if (s.type != LABEL) {
       if (s.a >= 0) s.a = place[s.a];
       if (s.b >= 0) s.b = place[s.b];
@@ -110,7 +110,7 @@ void GenerateOrderFree(std::mt19937& rng, int size) {
     rows[place[i]] = s;
   }
   ResetCircuit();
-  for (const Spec& s : rows) Add(s.type, s.a, s.b, 0, 0, s.state);
+  for (const Part& s : rows) Add(s.type, s.a, s.b, 0, 0, s.state);
 }
 
 bool SameColumns(const Circuit& expected, std::string& where) {
