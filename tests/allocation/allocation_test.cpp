@@ -18,6 +18,10 @@ namespace {
 uint64_t allocations = 0;
 }
 
+// Every allocation of this program comes from the malloc below, so every
+// free is the matching one, whatever GCC infers once it has inlined these.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
   ++allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
