@@ -20,12 +20,12 @@
 #   tools/measure_speed.sh [-n TICKS] [-r REPEATS] [-i ICARUS_TICKS] [BUILD_DIR]
 #
 #   -n TICKS         clock toggles for vtxtool and Verilator (default 2097152 = 2^21)
-#   -r REPEATS       runs of each measurement (default 5)
+#   -r REPEATS       runs of each measurement (default 7)
 #   -i ICARUS_TICKS  toggles for Icarus, which is far slower (default TICKS / 8)
 set -euo pipefail
 
 ticks=2097152
-repeats=5
+repeats=7
 icarus_ticks=
 while getopts "n:r:i:" opt; do
   case $opt in
