@@ -7,12 +7,14 @@ list(FILTER VTXTOOL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(vtxtool_lib STATIC ${VTXTOOL_SOURCES})
 target_include_directories(vtxtool_lib PUBLIC ${PROJECT_SOURCE_DIR}/src/programs/vtxtool)
 # PDF pictures are drawn by cairo with fonts found by fontconfig, .svgz
-# compressed by zlib (Debian's libcairo2-dev, libfontconfig-dev, zlib1g-dev).
+# compressed by zlib (Debian's libcairo2-dev, libfontconfig-dev, zlib1g-dev);
+# the native code for long runs of ticks is loaded with dlopen.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(ZLIB REQUIRED)
-target_link_libraries(vtxtool_lib PUBLIC voltarix_core PkgConfig::CAIRO PkgConfig::FONTCONFIG ZLIB::ZLIB)
+target_link_libraries(vtxtool_lib PUBLIC voltarix_core PkgConfig::CAIRO PkgConfig::FONTCONFIG ZLIB::ZLIB
+                      ${CMAKE_DL_LIBS})
 
 add_executable(vtxtool ${PROJECT_SOURCE_DIR}/src/programs/vtxtool/main.cpp)
 target_link_libraries(vtxtool PRIVATE vtxtool_lib)

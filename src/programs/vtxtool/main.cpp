@@ -43,6 +43,7 @@ const Command COMMANDS[] = {
 
 int main(int argc, char** argv) {
   vtx::SetExecutablePath(argc > 0 ? argv[0] : nullptr);
+  vtx::UseTicksRunner(vtx::tool::RunNativeTicks);
   if (argc < 2) {
     std::fputs(USAGE, stderr);
     return vtx::tool::STATUS_BAD_INPUT;

@@ -16,6 +16,7 @@
 #include "analysis/timing_diagram.h"
 #include "analysis/truth_table.h"
 #include "analysis/vector_picture.h"
+#include "model/logic.h"
 
 namespace vtx::tool {
 
@@ -38,6 +39,18 @@ std::vector<std::string> StructuralProblems();
 // with those presses. `source` is the file's name for the comments.
 std::string WriteVerilog(const std::string& moduleBase, const std::string& source, bool testbench, uint64_t ticks,
                          const std::vector<ButtonPress>& presses = {});
+
+// ----------------------------------------------------------- native_ticks.cpp
+
+// Runs long stretches of ticks of a circuit the quick way takes through C
+// code made for it by the system's compiler (cc), loaded once per circuit;
+// declines stretches too short to pay for making it, and whenever cc is
+// missing or fails, or VOLTARIX_NATIVE_TICKS=0. For UseTicksRunner.
+TicksRun RunNativeTicks(const LevelisedCircuit& net, uint8_t* values, uint64_t ticks);
+// The same for any number of ticks (tests).
+TicksRun NativeTicks(const LevelisedCircuit& net, uint8_t* values, uint64_t ticks);
+// The C source of that function, `voltarix_ticks`.
+std::string NativeTicksSource(const LevelisedCircuit& net);
 
 // ------------------------------------------------------------------ cmd_*.cpp
 
