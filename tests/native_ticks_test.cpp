@@ -130,6 +130,60 @@ TEST_F(NativeTicksTest, GeneratedSynchronousCircuitsMatchThePlainAlgorithm) {
   EXPECT_EQ(built, 8);
 }
 
+// A trace hands the ticks between its presses and the ticks it reports to
+// the native code, and leaves out what repeats: at every reported tick the
+// states and previous states are those of the plain algorithm run tick by
+// tick, each tick's presses before its clocks.
+TEST_F(NativeTicksTest, TracesWithPressesAndSkippedRepeatsMatchThePlainAlgorithmTickByTick) {
+  const int D = 1;  // SHIFT4's button
+  const struct {
+    const char* file;
+    std::vector<tool::ButtonPress> presses;
+    std::vector<uint64_t> reported;
+  } cases[] = {
+      {"examples/SHIFT4.VTX",
+       {{0, D, -1}, {3, D, -1}, {4, D, -1}, {90, D, -1}, {91, D, 1}, {92, D, 0}, {700, D, -1}, {2500, D, -1},
+        {2501, D, -1}, {2501, D, -1}, {5000, D, 0}},
+       {0, 2, 3, 4, 50, 91, 92, 1000, 2500, 2501, 4999, 5000, 9000}},
+      {"bench/circuits/LFSR32.VTX", {}, {0, 1, 3000, 12000}},
+  };
+  for (const auto& c : cases) {
+    for (bool skip : {false, true}) {
+      const std::string path = std::string(VOLTARIX_SOURCE_DIR) + "/" + c.file;
+      ASSERT_TRUE(LoadCircuitFromPath(path.c_str(), "X.VTX")) << c.file;
+      for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
+      AnnounceEdit();
+      static Circuit expected;
+      expected = circuit;
+      std::swap(circuit, expected);
+      reference::Evaluate();
+      std::swap(circuit, expected);
+      Evaluate();
+      const int before = runs;
+      tool::TraceRun run(c.presses);
+      uint64_t plainTick = 0;
+      size_t press = 0;
+      for (uint64_t tick : c.reported) {
+        run.RunTo(tick, skip);
+        std::swap(circuit, expected);
+        for (; plainTick <= tick; ++plainTick) {
+          for (; press < c.presses.size() && c.presses[press].tick == plainTick; ++press) {
+            const tool::ButtonPress& p = c.presses[press];
+            if (p.value < 0 || (p.value == 1) != (circuit.rows[p.row].state != FALSE_VALUE)) reference::ToggleButton(p.row);
+          }
+          if (plainTick > 0) reference::TickClocks();
+        }
+        std::swap(circuit, expected);
+        for (int i = 0; i < circuit.count; ++i)
+          ASSERT_TRUE(circuit.rows[i].state == expected.rows[i].state &&
+                      circuit.previousState[i] == expected.previousState[i])
+              << c.file << (skip ? " skipping repeats" : "") << ": row " << i << " at tick " << tick;
+      }
+      EXPECT_GT(runs, before) << c.file << (skip ? " skipping repeats" : "");
+    }
+  }
+}
+
 TEST_F(NativeTicksTest, BuiltCodeIsKeptAndABrokenCopyIsBuiltAgain) {
   const std::string path = std::string(VOLTARIX_SOURCE_DIR) + "/bench/circuits/LFSR32.VTX";
   ASSERT_TRUE(LoadCircuitFromPath(path.c_str(), "X.VTX"));

@@ -107,6 +107,29 @@ TEST_F(AllocationTest, TraceAllocatesAsMuchForAMillionTicksAsForTen) {
   EXPECT_EQ(run(1000000), ten);
 }
 
+TEST_F(AllocationTest, ATraceWithPressesAllocatesNothingPerTickSeenOrNot) {
+  Load("examples/SHIFT4.VTX");  // a CLOCK and a button
+  const analysis::CircuitSignals found = analysis::FindSignals();
+  const std::vector<analysis::Signal> signals = analysis::TraceSignals(found, true);
+  ASSERT_FALSE(found.buttons.empty());
+  const int button = found.buttons[0].row;
+  // Every tick seen, or only the last; with as many presses either way.
+  auto run = [&](uint64_t ticks, bool everyTick) {
+    std::vector<analysis::ButtonPress> presses;
+    for (uint64_t t : {uint64_t{0}, ticks / 3, ticks / 2}) presses.push_back({t, button, -1});
+    const uint64_t before = allocations;
+    EXPECT_TRUE(analysis::RunTrace(signals, ticks, presses, [&](uint64_t tick, const std::vector<uint8_t>&) {
+      return everyTick ? tick + 1 : tick == 0 ? ticks : 0;
+    }));
+    return allocations - before;
+  };
+  for (bool everyTick : {true, false}) {
+    run(10, everyTick);
+    const uint64_t ten = run(10, everyTick);
+    EXPECT_EQ(run(100000, everyTick), ten) << everyTick;
+  }
+}
+
 TEST_F(AllocationTest, MainLoopPassesWithTickingClocksAllocateNothing) {
   Load("bench/circuits/RIPPLE21.VTX");
   StartMainLoop();
