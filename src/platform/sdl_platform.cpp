@@ -705,8 +705,11 @@ int SdlPlatform::WaitRetracesUnlessInput(int n) {
   WaitRetrace();  // the first as ever: takes the events in and presents what the pass drew
   if (!window || n <= 1 || eventsTaken != before) return 1;
   // Asleep until the last retrace begins or an event comes, whichever is
-  // first; the event's retrace then begins as ever.
-  const int64_t last = start + n, deadline = retraces.StartOf(last);
+  // first; the event's retrace then begins as ever. The cue shown over the
+  // top bar in full screen goes on time.
+  int64_t last = start + n;
+  if (cueUntil > start + 1 && FullScreen()) last = std::min(last, cueUntil);
+  const int64_t deadline = retraces.StartOf(last);
   bool woken = false;
   for (int64_t wait = deadline - Now(); wait > 0 && !woken; wait = deadline - Now()) {
     SDL_Event e;
