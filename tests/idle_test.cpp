@@ -4,6 +4,7 @@
 // for every pass.
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,51 @@ TEST_F(IdleTest, NoSleepWhileAButtonIsHeldOrAKeyWaits) {
   ASSERT_GE(heldFrom, 0);
   for (const auto& [at, asked] : sleepy.requests) EXPECT_FALSE(at >= heldFrom && at < heldUntil) << at;
   EXPECT_FALSE(KeyWaiting());
+}
+
+// A refusal's reason stays in the title for a few seconds: a loop that
+// sleeps through the passes after it shows it, and takes it away, at the
+// same retraces as one that wakes for every pass.
+TEST_F(IdleTest, ANoticeGoesOnTimeWhileTheLoopSleeps) {
+  // The title each pass leaves, by the retrace the pass began at.
+  auto titles = [](HeadlessPlatform& machine, int64_t end) {
+    ResetProgramState();
+    UsePlatform(&machine);
+    AnnounceEdit();
+    StartMainLoop();
+    SetClockPeriod(0);
+    std::map<int64_t, std::string> shown;
+    while (machine.Now() < end) {
+      const int64_t began = machine.Now();
+      MainLoopPass();
+      shown[began] = machine.title;
+    }
+    return shown;
+  };
+  Script script;
+  script.Move(400, 300).Wait(20).Key('z');  // no command: refused, with its reason
+  HeadlessPlatform awake(script, 1 << 20);
+  const auto expected = titles(awake, 700);
+  SleepyMachine sleepy(script, 1 << 20);
+  const auto got = titles(sleepy, 600);
+  int64_t noticeFrom = -1, noticeUntil = -1;  // by the awake machine
+  for (const auto& [retrace, title] : expected) {
+    const bool notice = title != expected.begin()->second;
+    if (notice && noticeFrom < 0) noticeFrom = retrace;
+    if (!notice && noticeFrom >= 0 && noticeUntil < 0) noticeUntil = retrace;
+  }
+  ASSERT_GE(noticeFrom, 0) << "no notice after the refused key";
+  ASSERT_GT(noticeUntil, noticeFrom) << expected.rbegin()->second;
+  ASSERT_LT(noticeUntil, 600);
+  for (const auto& [retrace, title] : got) {
+    auto it = expected.find(retrace);
+    ASSERT_NE(it, expected.end()) << "a pass at retrace " << retrace;
+    EXPECT_EQ(title, it->second) << "at retrace " << retrace;
+  }
+  // The sleeping loop ran the pass that took the notice away, and slept
+  // before and after it.
+  EXPECT_EQ(got.count(noticeUntil), 1u) << noticeUntil;
+  EXPECT_LT(got.size() * 3, expected.size());
 }
 
 }  // namespace
