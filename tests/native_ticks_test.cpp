@@ -40,17 +40,21 @@ class NativeTicksTest : public ProgramTest {
     unsetenv("XDG_CACHE_HOME");
     ProgramTest::TearDown();
   }
-  // Ticks the circuit in stretches beside the plain algorithm; true when
-  // every state and previous state agreed after each.
-  ::testing::AssertionResult TicksAgree(const std::string& what) {
+  // The circuit as loaded and evaluated, and `expected` the same by the
+  // plain algorithm.
+  static void SettleBesideThePlainAlgorithm() {
     for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
     AnnounceEdit();
-    static Circuit expected;
     expected = circuit;
     std::swap(circuit, expected);
     reference::Evaluate();
     std::swap(circuit, expected);
     Evaluate();
+  }
+  // Ticks the circuit in stretches beside the plain algorithm; true when
+  // every state and previous state agreed after each.
+  ::testing::AssertionResult TicksAgree(const std::string& what) {
+    SettleBesideThePlainAlgorithm();
     for (uint64_t stretch : {1, 2, 3, 50, 7, 301}) {
       TickClocksRepeatedly(stretch);
       std::swap(circuit, expected);
@@ -64,6 +68,7 @@ class NativeTicksTest : public ProgramTest {
   }
   std::string cache;
   static inline int runs = 0;
+  static inline Circuit expected;
 };
 
 TEST_F(NativeTicksTest, ShippedCircuitsMatchThePlainAlgorithm) {
@@ -151,14 +156,7 @@ TEST_F(NativeTicksTest, TracesWithPressesAndSkippedRepeatsMatchThePlainAlgorithm
     for (bool skip : {false, true}) {
       const std::string path = std::string(VOLTARIX_SOURCE_DIR) + "/" + c.file;
       ASSERT_TRUE(LoadCircuitFromPath(path.c_str(), "X.VTX")) << c.file;
-      for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
-      AnnounceEdit();
-      static Circuit expected;
-      expected = circuit;
-      std::swap(circuit, expected);
-      reference::Evaluate();
-      std::swap(circuit, expected);
-      Evaluate();
+      SettleBesideThePlainAlgorithm();
       const int before = runs;
       tool::TraceRun run(c.presses);
       uint64_t plainTick = 0;
