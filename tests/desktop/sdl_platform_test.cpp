@@ -788,8 +788,9 @@ TEST_P(SdlPresentTest, InFullScreenTheCuesShowForAMomentOverTheTopBar) {
   EXPECT_GT(differ, 1000);
   EXPECT_EQ(page, picture) << "the program's picture is not drawn on";
 
-  // Its moment over, the window shows the picture alone again.
-  for (int i = 0; i < SdlPlatform::CUE_RETRACES; ++i) p.WaitRetrace();
+  // Its moment over, the window shows the picture alone again, and a
+  // program asleep until input is woken for that.
+  EXPECT_LE(p.WaitRetracesUnlessInput(3 * SdlPlatform::CUE_RETRACES), SdlPlatform::CUE_RETRACES);
   ExpectWindowShows(200, 100, "after the cue's moment");
 }
 
