@@ -64,6 +64,7 @@
   page.notice = function (text) {
     $('notice').textContent = text;
     $('notice').hidden = !text;
+    if (page.fit) page.fit();
   };
 
   // ---- What the page remembers (none of it where storage is unavailable) ----
@@ -120,6 +121,9 @@
   }
   const palette = startPalette();
   paletteChoice.value = palette;
+  // The heading names the colours the program shows.
+  $('colour-words').textContent = palette === 'safe' ? 'blue is true, orange (dashed) is false'
+    : 'green is true, red is false';
   paletteChoice.addEventListener('change', function () {
     const chosen = paletteChoice.value;
     page.remember('palette', chosen);
@@ -166,8 +170,10 @@
     $('screen').hidden = false;
     $('screen').focus();
     if (embedded) {
-      $('embed-note').textContent = e.detail.persistent ? ''
-        : 'Saving is unavailable here: the circuit runs in memory only. Open it in Voltarix to keep it.';
+      $('embed-note').textContent = e.detail.persistent ? '' : 'Saving is unavailable here (memory only).';
+      $('embed-note').title = e.detail.persistent ? ''
+        : 'This frame cannot keep files: the circuit runs in memory only. Open it in Voltarix to keep it.';
+      page.fit();
     }
     page.say(e.detail.persistent
       ? 'Voltarix is running. Your circuits are kept in this browser.'
