@@ -58,10 +58,10 @@
       s.fontSize = (STRIP.height * scale * 0.8) + 'px';
     }
     corner.classList.toggle('in-margin', inMargin);
-    // In a margin both stay; over the picture the notice stays while it
-    // lasts, and the file only for a moment after it changed. The embedded
-    // page has no file to tell.
-    const showFile = full && !!file && (inMargin || Date.now() < fileShownUntil);
+    // In a margin both stay; over the picture (as the desktop does) the
+    // notice while it lasts, else the file for a moment after it changed.
+    // The embedded page has no file to tell.
+    const showFile = full && !!file && (inMargin || (!notice && Date.now() < fileShownUntil));
     $('corner-file').textContent = showFile ? file : '';
     $('corner-notice').textContent = notice;
     corner.hidden = !showFile && !notice;

@@ -20,7 +20,7 @@
   const loupe = $('loupe');
   const HOLD_MS = 350;      // still this long: a hold
   const STILL_PX = 8;       // CSS pixels a finger may wander and still be still
-  const ZOOM = 6;           // CSS pixels of the loupe per pixel of the picture
+  const ZOOM = 4;           // CSS pixels of the loupe per pixel of the picture
   const LOUPE_GAP = 36;     // CSS pixels between the loupe and the finger
 
   // The finger being followed: null, or {id, x, y (where it landed or was
@@ -61,14 +61,17 @@
     ctx.drawImage(v.sourceCanvas, sx, sy, span, span, 0, 0, loupe.width, loupe.height);
     window.requestAnimationFrame(drawLoupe);
   }
-  // Above the finger, or below it when the top of the screen is too near.
+  // Above the finger; beside it when the top of the screen is too near.
   function placeLoupe(x, y) {
     const size = loupe.clientWidth || 132;
-    const w = document.documentElement.clientWidth;
-    let top = y - LOUPE_GAP - size;
-    if (top < 0) top = y + LOUPE_GAP;
-    loupe.style.left = Math.min(Math.max(0, x - size / 2), w - size) + 'px';
-    loupe.style.top = top + 'px';
+    const w = document.documentElement.clientWidth, h = window.innerHeight;
+    let left = x - size / 2, top = y - LOUPE_GAP - size;
+    if (top < 0) {
+      top = y - size / 2;
+      left = x - LOUPE_GAP - size >= 0 ? x - LOUPE_GAP - size : x + LOUPE_GAP;
+    }
+    loupe.style.left = Math.min(Math.max(0, left), w - size) + 'px';
+    loupe.style.top = Math.min(Math.max(0, top), h - size) + 'px';
   }
   function showLoupe() {
     loupe.hidden = false;
