@@ -12,6 +12,9 @@
   const EXPECTED_NAME = /\.csv$/i;
   const DIAGRAM_SCALE = 2;  // as vtxtool trace --png draws it
   const TICKS_MAX = 10000;
+  // A diagram of more ticks than this is not drawn again on each edit (a
+  // 500-row circuit takes about a quarter second for 10000), but cleared.
+  const TICKS_LIVE = 1000;
 
   const program = window.voltarixPage.program;
   // The circuit's name for the files offered, without its extension.
@@ -152,6 +155,9 @@
     }, 'image/png');
   }
   $('diagram-show').addEventListener('click', showDiagram);
+  $('diagram-ticks').addEventListener('keydown', function (e) {
+    if (e.key === 'Enter') showDiagram();
+  });
 
   // ---- Never out of date ------------------------------------------------------
   function clearTable() {
@@ -171,14 +177,17 @@
   window.addEventListener('voltarix:circuit', function (e) {
     const version = e.detail.version;
     if (shownFor.table !== null && shownFor.table !== version) showTable();
-    if (shownFor.diagram !== null && shownFor.diagram !== version) showDiagram();
+    if (shownFor.diagram === null || shownFor.diagram === version) return;
+    if (Number($('diagram-ticks').value) <= TICKS_LIVE) {
+      showDiagram();
+    } else {
+      clearDiagram();
+      $('diagram-note').textContent = 'The circuit has changed: draw the diagram again (Timing diagram).';
+    }
   });
   // The program has ended: its circuit is gone.
   window.addEventListener('voltarix:ended', function () {
     clearTable();
     clearDiagram();
-  });
-  $('diagram-ticks').addEventListener('keydown', function (e) {
-    if (e.key === 'Enter') showDiagram();
   });
 })();

@@ -143,8 +143,13 @@ export async function laptopSteps(t) {
     await page.waitForFunction(() => /^LATCH-/.test(document.getElementById('diagram-csv').download), null, { timeout: WAIT_MS });
     check(await linkText(page, 'diagram-csv') === await vtxtoolNow(['trace', '--ticks', '32', '--format', 'csv']),
       'after a load the trace is not the latch\'s');
-    // An edit: a terminal placed, a new output.
+    // An edit: a terminal placed, a new output. The table is computed again;
+    // a diagram of many ticks, which would take long each time, goes.
+    await page.locator('#diagram-ticks').fill('2000');
+    await page.locator('#diagram-show').click();
+    await page.waitForFunction(() => /^LATCH-2000-/.test(document.getElementById('diagram-csv').download), null, { timeout: WAIT_MS });
     const before = await shownTable(page);
+    await page.evaluate(() => window.scrollTo(0, 0));
     await move(400, 300);
     await key('t', 116);
     await waitTitle('LATCH.VTX*' + TITLE);
@@ -154,6 +159,10 @@ export async function laptopSteps(t) {
       .map((tr) => Array.from(tr.children).map((c) => c.textContent).join(',') + '\n').join('') === w,
     want, { timeout: WAIT_MS }).catch(() => {});
     check(await shownTable(page) === want, 'after an edit the table is ' + JSON.stringify(await shownTable(page)));
+    await page.locator('#diagram').waitFor({ state: 'hidden', timeout: WAIT_MS });
+    check(/circuit has changed/.test(await page.locator('#diagram-note').textContent()) &&
+      await page.locator('#diagram-links').isHidden(), 'the diagram of 2000 ticks stayed after an edit');
+    await page.locator('#diagram-ticks').fill('32');
     await key('u', 117);  // undone: the latch as it was
     await waitTitle('LATCH.VTX' + TITLE);
     await page.waitForFunction((w) => document.querySelectorAll('#truth-table tbody tr').length === w.split('\n').length - 2,
