@@ -11,6 +11,9 @@
 //                 deleting, the examples, downloading every save
 //   share.js      share links: making them, opening them
 //   analysis.js   the truth table and the timing diagram
+//   cues.js       the program's cues: a refusal's reason in the status line,
+//                 the file's mark and the reason over the picture in full screen
+//   touch.js      a finger on the picture: tap, hold with a loupe, drag
 // and inside voltarix.js (emcc --pre-js), below the page:
 //   storage.js       the circuit folder and how it is kept in IndexedDB
 //   voltarix_pre.js  the program's side (Module.voltarix): the picture,
