@@ -8,14 +8,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "display/artwork.h"
 #include "display/drawing.h"
+#include "display/screen.h"
 #include "io/circuit_file.h"
 #include "io/journal.h"
+#include "platform/core_platform.h"
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "model/undo.h"
@@ -53,6 +57,7 @@ int Add(int type, int a = -1, int b = -1, int x = 0, int y = 0, int16_t state = 
 
 void Settle() {
   for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
+  AnnounceEdit();
   Evaluate();
 }
 
@@ -187,6 +192,70 @@ void BM_h_MainLoopPass500Ticking(benchmark::State& state) {
   for (auto _ : state) MainLoopPass();
 }
 
+// The machine of the desktop and the browser (the platform core) with a
+// clock that jumps to each retrace instead of sleeping: every changed
+// picture is composed with the pointer over it, as both present it, and
+// then handed over as the browser page hands it to its canvas (compared
+// with the last one, copied, turned into RGBA bytes). Nothing reaches a
+// screen.
+class PresentingMachine : public CorePlatform {
+ public:
+  uint64_t presents = 0;  // frames composed and handed over (changed or not)
+  void SetDisplayMode(int) override {}
+  void Poll() override {}
+  void WarpPointer(int x, int y) override { input.MovedTo(x, y); }
+  void ConsoleWrite(std::string_view) override {}
+
+ private:
+  int64_t Now() const override { return now; }
+  void SleepUntil(int64_t ns) override { now = std::max(now, ns); }
+  void RetraceBegan(int64_t) override { PresentIfDue(); }
+  void StartTone() override {}
+  bool Showing() const override { return true; }
+  void Show() override {
+    ++presents;
+    const bool same = input.PresentedOnce() && std::memcmp(frame.data(), shown.data(), frame.size() * 4) == 0;
+    input.Presented(*view);
+    if (same) return;
+    shown = frame;
+    for (size_t i = 0; i < frame.size(); ++i) {
+      rgba[i * 4] = static_cast<uint8_t>(frame[i] >> 16);
+      rgba[i * 4 + 1] = static_cast<uint8_t>(frame[i] >> 8);
+      rgba[i * 4 + 2] = static_cast<uint8_t>(frame[i]);
+      rgba[i * 4 + 3] = 255;
+    }
+    benchmark::DoNotOptimize(rgba.data());
+    input.FrameShown();
+  }
+  int64_t now = 0;
+  std::vector<uint32_t> shown = std::vector<uint32_t>(frame.size());
+  std::vector<uint8_t> rgba = std::vector<uint8_t>(frame.size() * 4);
+};
+
+// The pass of BM_h with what the browser page's pass holds besides: the
+// real artwork drawn, and every changed frame presented as above. The page's
+// end-to-end test measures its main-thread time for this pass on this
+// circuit, so the two can be set side by side like for like.
+void BM_h_MainLoopPass500TickingWithArtworkAndPresent(benchmark::State& state) {
+  BuildRippleCounter(16, MAX_OBJECTS);
+  static PresentingMachine machine;
+  UsePlatform(&machine);
+  try {
+    LoadArtwork();  // found beside the benchmark, as the build copies it there
+  } catch (const ProgramEnd&) {
+    state.SkipWithError("no VOLTARIX.BMP beside the benchmark");
+    return;
+  }
+  InitScreen();
+  machine.AttachView(&screen.view);
+  SetPointerPosition(320, 300);
+  StartMainLoop();
+  SetClockPeriod(1);
+  const uint64_t presents = machine.presents;
+  for (auto _ : state) MainLoopPass();
+  state.counters["presents per pass"] = double(machine.presents - presents) / double(state.iterations());
+}
+
 // ---- The recovery journal ------------------------------------------------------
 
 // A journal of its own in the scratch folder, this program's session begun;
@@ -306,6 +375,7 @@ BENCHMARK(BM_f_SaveCircuit500);
 BENCHMARK(BM_f_LoadCircuit500);
 BENCHMARK(BM_g_IdleMainLoopPass);
 BENCHMARK(BM_h_MainLoopPass500Ticking);
+BENCHMARK(BM_h_MainLoopPass500TickingWithArtworkAndPresent);
 BENCHMARK(BM_i_JournalWrite500RowVersion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_j_MainLoopPassIdle);
 BENCHMARK(BM_j_MainLoopPassIdleWithJournal);

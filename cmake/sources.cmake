@@ -7,7 +7,7 @@ set(VOLTARIX_VERSION 1.0.0)
 # Everything above the machine, and the parts of the machine that are the
 # same on every platform: both builds compile these.
 set(VOLTARIX_PORTABLE_SOURCES
-  src/model/circuit.cpp src/model/logic.cpp src/model/undo.cpp src/model/evaluation_order.cpp
+  src/model/circuit.cpp src/model/logic.cpp src/model/levelised.cpp src/model/undo.cpp src/model/evaluation_order.cpp
   src/platform/services.cpp src/platform/cp437.cpp src/platform/compose.cpp
   src/platform/key_table.cpp src/platform/input_core.cpp src/platform/picture_fit.cpp
   src/platform/core_platform.cpp src/platform/refusal.cpp
@@ -21,7 +21,7 @@ set(VOLTARIX_PORTABLE_SOURCES
   src/shell/recovery.cpp
   src/analysis/session.cpp src/analysis/signals.cpp src/analysis/truth_table.cpp src/analysis/table_format.cpp
   src/analysis/expected.cpp src/analysis/timing_diagram.cpp src/analysis/on_screen.cpp
-  src/analysis/stimuli.cpp)
+  src/analysis/stimuli.cpp src/analysis/vector_picture.cpp src/analysis/screen_export.cpp)
 
 # The native core adds the scripted machine, PNG snapshots (libpng) and the
 # recovery journal in SQLite (libsqlite3).

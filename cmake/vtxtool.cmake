@@ -6,7 +6,15 @@ file(GLOB VTXTOOL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/programs/v
 list(FILTER VTXTOOL_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(vtxtool_lib STATIC ${VTXTOOL_SOURCES})
 target_include_directories(vtxtool_lib PUBLIC ${PROJECT_SOURCE_DIR}/src/programs/vtxtool)
-target_link_libraries(vtxtool_lib PUBLIC voltarix_core)
+# PDF pictures are drawn by cairo with fonts found by fontconfig, .svgz
+# compressed by zlib (Debian's libcairo2-dev, libfontconfig-dev, zlib1g-dev);
+# the native code for long runs of ticks is loaded with dlopen.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(ZLIB REQUIRED)
+target_link_libraries(vtxtool_lib PUBLIC voltarix_core PkgConfig::CAIRO PkgConfig::FONTCONFIG ZLIB::ZLIB
+                      ${CMAKE_DL_LIBS})
 
 add_executable(vtxtool ${PROJECT_SOURCE_DIR}/src/programs/vtxtool/main.cpp)
 target_link_libraries(vtxtool PRIVATE vtxtool_lib)
@@ -46,6 +54,14 @@ endif()
 # The ways a class folder or an expected table once fooled or hung check.
 add_test(NAME vtxtool_grading_hardening
   COMMAND ${PROJECT_SOURCE_DIR}/tests/vtxtool/grading_hardening.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
+
+# SVG and PDF pictures rasterised by librsvg and poppler must be render's
+# PNG, pixel for pixel; WaveDrom JSON drawn by WaveDrom's own tool (from npm,
+# installed into the build folder) must show trace's values.
+add_test(NAME vtxtool_vector_pictures
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/vector/e2e.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR})
+add_test(NAME vtxtool_wavedrom
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/wavedrom/check.sh $<TARGET_FILE:vtxtool> ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 
 # The course set (tests/vtxtool/course) and random circuits exported and
 # simulated by Icarus Verilog, all of the course and a quarter of the random

@@ -485,18 +485,12 @@ TEST_F(DrawingTest, DrawingTheBarAloneResetsTheLitTitle) {
   EXPECT_EQ(ShownValue(7, 5), 3) << "the title's paper is 15 again";
 }
 
-// Renders a sample circuit with the real artwork into docs/screenshot.png.
-// Run by hand: voltarix_tests --gtest_also_run_disabled_tests
-//   --gtest_filter='DrawingTest.DISABLED_WriteScreenshot'
-TEST_F(DrawingTest, DISABLED_WriteScreenshot) {
-  const std::string source = VOLTARIX_SOURCE_DIR;
-  const std::string bmp = source + "/assets/VOLTARIX.BMP";
-  ASSERT_TRUE(std::filesystem::exists(bmp));
-  ScratchDir();
-  WriteFileBytes("VOLTARIX.BMP", ReadFileBytes(bmp));
-  LoadArtwork();
-  InitScreen();
-
+// Writes the circuit of the README's picture, docs/ADDER.VTX; the picture
+// itself, docs/screenshot.svg, is what vtxtool render makes of it with the
+// grid (tests/vector/e2e.sh remakes and compares it). Run by hand:
+//   voltarix_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='DrawingTest.DISABLED_WriteReadmeCircuit'
+TEST_F(DrawingTest, DISABLED_WriteReadmeCircuit) {
   auto label = [](int x, int y, const char* text) {
     uint8_t bytes[6] = {};
     std::memcpy(bytes, text, std::min<size_t>(6, std::strlen(text)));
@@ -525,19 +519,7 @@ TEST_F(DrawingTest, DISABLED_WriteScreenshot) {
   const int nandD = Add(NAND_DEMORGAN, nor, latch, 560, 400, TRUE_VALUE);
   Add(NOT_DEMORGAN, nandD, -1, 360, 440, FALSE_VALUE);
   label(480, 320, "Latch");
-  circuit.selectionBox = {152, 256, 196, 292};
-  drawing.gridOn = TRUE_VALUE;
-  Name("ADDER.VTX");
-  SetPointerPosition(212, 196);
-  SetPointerShape(artwork.arrowCursor, 0, 0);
-  RedrawAll();
-  ShowPointer(true);
-  UpdatePointerView();
-
-  std::vector<uint32_t> rgb(640 * 480);
-  ComposeFrame(screen.view, 212, 196, rgb.data());
-  std::filesystem::create_directories(source + "/docs");
-  ASSERT_TRUE(WritePng(source + "/docs/screenshot.png", rgb.data(), 640, 480, 2));
+  WriteFileBytes(std::string(VOLTARIX_SOURCE_DIR) + "/docs/ADDER.VTX", CircuitFileText());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ void Generate(std::mt19937& rng, int count, int feedbackPercent) {
     if (o.inputB >= 0 && circuit.rows[o.inputB].type == LABEL) o.inputB = -1;
   }
   for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
+  AnnounceEdit();
 }
 
 bool SameColumns(const Circuit& a, const Circuit& b, std::string& where) {
@@ -73,6 +74,7 @@ TEST_F(LogicEquivalenceTest, RandomCircuitsStimuliAndFeedbackMatchTheReference) 
         // undo leaves it): both sides see the same column afterwards.
         Truth v = std::uniform_int_distribution<int>(0, 1)(rng) ? TRUE_VALUE : FALSE_VALUE;
         if (circuit.rows[row].type != LABEL) circuit.rows[row].state = expected.rows[row].state = v;
+        AnnounceEdit();
         continue;
       }
       std::swap(circuit, expected);
@@ -122,6 +124,7 @@ void MakeEdit(Edit edit, std::mt19937& rng) {
       if (row >= 0 && circuit.rows[row].type != LABEL) {
         CircuitObject& o = circuit.rows[row];
         (std::uniform_int_distribution<int>(0, 1)(rng) ? o.inputA : o.inputB) = SomeSource(rng);
+        AnnounceEdit();  // as the end of a wiring gesture does
       }
       break;
     case INVERT:
@@ -137,6 +140,7 @@ void MakeEdit(Edit edit, std::mt19937& rng) {
       AddPart(kTypes[std::uniform_int_distribution<int>(0, 14)(rng)]);  // any type but LABEL
       circuit.rows[circuit.count - 1].inputA = SomeSource(rng);
       circuit.rows[circuit.count - 1].inputB = SomeSource(rng);
+      AnnounceEdit();
       break;
     case DELETE:  // as the Delete command does it, before its evaluation
       if (circuit.count == 0) break;
@@ -154,6 +158,7 @@ void MakeEdit(Edit edit, std::mt19937& rng) {
       break;
     case RESTART:  // as the main loop starts: every previous state true
       for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
+      AnnounceEdit();
       break;
     // Through the history, as Ctrl+Z and Ctrl+Y do, before their evaluation;
     // one, two or three steps at once, so that versions far apart meet.

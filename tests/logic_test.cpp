@@ -169,6 +169,7 @@ TEST_F(LogicTest, NewConnectionThatTurnsTheClockSourceTrueClocksTheFlipFlop) {
   EXPECT_FALSE(IsTrue(ff));
   circuit.rows[g].inputA = -1;
   circuit.rows[g].inputB = -1;  // the AND now reads true: a rising edge
+  AnnounceEdit();  // as the end of a wiring gesture does
   Evaluate();
   EXPECT_TRUE(IsTrue(ff));
 }

@@ -17,6 +17,7 @@
 #include "display/artwork.h"
 #include "display/screen.h"
 #include "display/text.h"
+#include "model/logic.h"
 #include "model/undo.h"
 #include "platform/png_writer.h"
 #include "shell/program.h"
@@ -29,6 +30,9 @@ void ProgramTest::SetUp() {
   oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
   Run(Script{});
   ResetProgramState();
+  // Every test checks, at each evaluation, that the code it runs announces
+  // every change it makes to the table.
+  CheckEditAnnouncements(true);
 }
 
 void ProgramTest::TearDown() {
@@ -68,6 +72,7 @@ int Add(int type, int a, int b, int x, int y, int16_t state) {
   circuit.rows[i] = {static_cast<int16_t>(type), static_cast<int16_t>(x), static_cast<int16_t>(y),
                      static_cast<int16_t>(a), static_cast<int16_t>(b), state, FALSE_VALUE};
   circuit.previousState[i] = state;
+  AnnounceEdit();
   return i;
 }
 

@@ -350,29 +350,49 @@ TEST_F(VtxtoolCircuits, CounterTraceCountsUpEverySecondTick) {
   const bool clocked = tool::RunTrace(signals, 12, {}, [&](uint64_t tick, const std::vector<uint8_t>& v) {
     EXPECT_EQ(tick, counts.size());
     counts.push_back(v[0] | v[1] << 1 | v[2] << 2 | v[3] << 3);
-    return true;
+    return tick + 1;
   });
   EXPECT_TRUE(clocked);
   ASSERT_EQ(counts.size(), 13u);
   for (size_t t = 0; t < counts.size(); ++t) EXPECT_EQ(counts[t], (counts[0] + static_cast<int>(t) / 2) % 16) << t;
+
+  // Asking for later ticks only: the toggles in between still run.
+  tool::OpenCircuit(ExamplePath("COUNTER4.VTX"));
+  std::vector<uint64_t> ticks;
+  std::vector<int> at;
+  tool::RunTrace(signals, 12, {}, [&](uint64_t tick, const std::vector<uint8_t>& v) -> uint64_t {
+    ticks.push_back(tick);
+    at.push_back(v[0] | v[1] << 1 | v[2] << 2 | v[3] << 3);
+    return tick == 0 ? 5 : 12;
+  });
+  EXPECT_EQ(ticks, (std::vector<uint64_t>{0, 5, 12}));
+  EXPECT_EQ(at, (std::vector<int>{counts[0], counts[5], counts[12]}));
 }
 
 TEST_F(VtxtoolCircuits, TraceWithoutAClockRepeatsItsStateAndStopsWhenAsked) {
   tool::OpenCircuit(ExamplePath("HALFADD.VTX"));
   const std::vector<tool::Signal> signals = tool::TraceSignals(tool::FindSignals(), false);
   std::vector<std::vector<uint8_t>> seen;
-  EXPECT_FALSE(tool::RunTrace(signals, 5, {}, [&](uint64_t, const std::vector<uint8_t>& v) {
+  EXPECT_FALSE(tool::RunTrace(signals, 5, {}, [&](uint64_t tick, const std::vector<uint8_t>& v) {
     seen.push_back(v);
-    return true;
+    return tick + 1;
   }));
   ASSERT_EQ(seen.size(), 6u);
   for (const auto& v : seen) EXPECT_EQ(v, seen[0]);
   int calls = 0;
-  tool::RunTrace(signals, 100, {}, [&](uint64_t tick, const std::vector<uint8_t>&) {
+  tool::RunTrace(signals, 100, {}, [&](uint64_t tick, const std::vector<uint8_t>&) -> uint64_t {
     ++calls;
-    return tick < 3;
+    return tick < 3 ? tick + 1 : 0;
   });
   EXPECT_EQ(calls, 4);
+  // Without a clock, a tick far ahead comes at once (no toggle changes anything).
+  std::vector<uint64_t> asked;
+  tool::RunTrace(signals, 1000000000000ULL, {}, [&](uint64_t tick, const std::vector<uint8_t>& v) -> uint64_t {
+    asked.push_back(tick);
+    EXPECT_EQ(v, seen[0]);
+    return tick == 0 ? 1000000000000ULL : 0;
+  });
+  EXPECT_EQ(asked, (std::vector<uint64_t>{0, 1000000000000ULL}));
 }
 
 // ---------------------------------------------------------- expected tables

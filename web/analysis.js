@@ -1,7 +1,9 @@
 // Beside the picture: the truth table and the timing diagram of the circuit
 // as Voltarix holds it now, computed by the program's own analyses (the same
 // as vtxtool table and vtxtool trace --png). They are computed when asked,
-// never on their own: the circuit keeps running undisturbed.
+// and again whenever the circuit becomes another one (an edit, a load, an
+// insert) while they are shown, so what is shown is never out of date; the
+// clocks running do not count, and the circuit keeps running undisturbed.
 /* global Module */
 'use strict';
 
@@ -10,6 +12,9 @@
   const EXPECTED_NAME = /\.csv$/i;
   const DIAGRAM_SCALE = 2;  // as vtxtool trace --png draws it
   const TICKS_MAX = 10000;
+  // A diagram of more ticks than this is not drawn again on each edit (a
+  // 500-row circuit takes about a quarter second for 10000), but cleared.
+  const TICKS_LIVE = 1000;
 
   const program = window.voltarixPage.program;
   // The circuit's name for the files offered, without its extension.
@@ -47,9 +52,13 @@
     return c;
   }
 
+  // The circuit's version each answer was computed for (null: none shown).
+  const shownFor = { table: null, diagram: null };
+
   function showTable() {
     const v = program();
     if (!v) return;
+    shownFor.table = v.circuitVersion();
     const table = $('truth-table'), note = $('table-note');
     let expected = null;
     if (expectedChoice.value) {
@@ -115,9 +124,11 @@
     const input = $('diagram-ticks');
     const ticks = Math.trunc(Number(input.value));
     if (!input.value || !(ticks >= 0 && ticks <= TICKS_MAX)) {
+      clearDiagram();
       $('diagram-note').textContent = 'The number of ticks is a whole number from 0 to ' + TICKS_MAX + '.';
       return;
     }
+    shownFor.diagram = v.circuitVersion();
     const answer = v.timingDiagram(ticks, DIAGRAM_SCALE);
     const name = stem(v) + '-' + ticks + '-ticks';
     const csv = $('diagram-csv');
@@ -146,5 +157,37 @@
   $('diagram-show').addEventListener('click', showDiagram);
   $('diagram-ticks').addEventListener('keydown', function (e) {
     if (e.key === 'Enter') showDiagram();
+  });
+
+  // ---- Never out of date ------------------------------------------------------
+  function clearTable() {
+    shownFor.table = null;
+    $('truth-table').textContent = '';
+    $('truth-table').hidden = true;
+    $('table-csv').hidden = true;
+    $('table-note').textContent = '';
+  }
+  function clearDiagram() {
+    shownFor.diagram = null;
+    $('diagram').hidden = true;
+    $('diagram').removeAttribute('src');
+    $('diagram-links').hidden = true;
+    $('diagram-note').textContent = '';
+  }
+  window.addEventListener('voltarix:circuit', function (e) {
+    const version = e.detail.version;
+    if (shownFor.table !== null && shownFor.table !== version) showTable();
+    if (shownFor.diagram === null || shownFor.diagram === version) return;
+    if (Number($('diagram-ticks').value) <= TICKS_LIVE) {
+      showDiagram();
+    } else {
+      clearDiagram();
+      $('diagram-note').textContent = 'The circuit has changed: draw the diagram again (Timing diagram).';
+    }
+  });
+  // The program has ended: its circuit is gone.
+  window.addEventListener('voltarix:ended', function () {
+    clearTable();
+    clearDiagram();
   });
 })();

@@ -1,8 +1,9 @@
 // The file table beside the picture: the folder's circuits and printouts as
-// the user sees them, and what the user does with them (add from the
-// computer, download, delete, download all as a .zip, restore the examples,
-// download every circuit the program saves). How the folder is kept is
-// storage.js's business; this only shows it and asks it for changes.
+// the user sees them, and what the user does with them (open in Voltarix,
+// add from the computer, download, delete, download all as a .zip, restore
+// the examples, download every circuit the program saves). How the folder
+// is kept is storage.js's business; this only shows it and asks it for
+// changes.
 /* global Module */
 'use strict';
 
@@ -10,6 +11,7 @@
   const page = window.voltarixPage;
   const $ = page.$;
   const PRINT_NAME = /^PRINT\d{3}\.(PCL|PRN)$/i;
+  const CIRCUIT_NAME = /\.vtx$/i;
   // What the program's file dialogs can list and open: a name ending in
   // .VTX, at most 32 characters, not starting with a full stop.
   const NAME_MAX = 32;
@@ -25,6 +27,22 @@
     }, function (err) {
       page.say(String(err.message || err));
     });
+  }
+  // Opened by the program as Load opens a file, after its usual question
+  // when the circuit on screen has changes not saved (it takes the name
+  // between two passes of its main loop). When the program has ended, it
+  // starts again on the file.
+  function open(name) {
+    const v = page.program();
+    if (!v) {
+      try {
+        window.sessionStorage.setItem('voltarix.reopen', name);
+      } catch (e) { /* starts empty */ }
+      window.location.reload();
+      return;
+    }
+    v.fileToOpen = function (wanted) { return wanted ? name : ''; };
+    $('screen').focus();
   }
   function remove(name) {
     if (!window.confirm('Delete ' + name + ' from this browser?')) return;
@@ -72,17 +90,19 @@
       tr.dataset.name = f.name;
       const name = document.createElement('th');
       name.scope = 'row';
-      name.textContent = f.name;
-      const size = document.createElement('td');
-      size.textContent = sizeText(f.size);
-      const time = document.createElement('td');
-      time.textContent = timeText(f.mtime);
+      const details = document.createElement('span');
+      details.className = 'details';
+      details.textContent = sizeText(f.size) + ', ' + timeText(f.mtime);
+      name.append(f.name, details);
       const actions = document.createElement('td');
+      if (CIRCUIT_NAME.test(f.name)) {
+        actions.append(button('Open', 'Open ' + f.name + ' in Voltarix', function () { open(f.name); }), ' ');
+      }
       actions.append(
         button('Download', 'Download ' + f.name, function () { downloadFile(f.name); }),
         ' ',
         button('Delete', 'Delete ' + f.name, function () { remove(f.name); }));
-      tr.append(name, size, time, actions);
+      tr.append(name, actions);
       fileRows.append(tr);
       circuits++;
     }

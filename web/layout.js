@@ -28,10 +28,14 @@
       roomHeight = window.innerHeight - $('embed-bar').offsetHeight;
     } else {
       // The page's width less its margins, its height below the heading less
-      // a line for the status.
+      // the status line's two lines and a notice, if one is shown: all of
+      // them on the first screen.
       const body = window.getComputedStyle(document.body);
       roomWidth = document.documentElement.clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
-      roomHeight = window.innerHeight - stage.offsetTop - 40;
+      const line = $('status-line'), notice = $('notice');
+      const below = parseFloat(window.getComputedStyle(line).minHeight) + 12 +
+        (notice.hidden ? 0 : notice.offsetHeight + 12) + 6;
+      roomHeight = window.innerHeight - stage.offsetTop - below;
     }
     // Device pixels, a multiple of 4 wide so that the height is whole too.
     const wide = Math.max(4, Math.floor(Math.min(roomWidth, roomHeight * 4 / 3) * ratio / 4) * 4);
@@ -46,6 +50,8 @@
     canvas.dataset.scale = String(scale);
     canvas.dataset.size = wide + 'x' + (wide * 3 / 4);
   }
+  // Also when a notice comes or goes (page.notice, the embedded page's note).
+  page.fit = fit;
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   if (page.embedded) {

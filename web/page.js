@@ -11,6 +11,9 @@
 //                 deleting, the examples, downloading every save
 //   share.js      share links: making them, opening them
 //   analysis.js   the truth table and the timing diagram
+//   cues.js       the program's cues: a refusal's reason in the status line,
+//                 the file's mark and the reason over the picture in full screen
+//   touch.js      a finger on the picture: tap, hold with a loupe, drag
 // and inside voltarix.js (emcc --pre-js), below the page:
 //   storage.js       the circuit folder and how it is kept in IndexedDB
 //   journal.js       the recovery journal: each tab's versions in IndexedDB
@@ -65,6 +68,7 @@
   page.notice = function (text) {
     $('notice').textContent = text;
     $('notice').hidden = !text;
+    if (page.fit) page.fit();
   };
 
   // ---- What the page remembers (none of it where storage is unavailable) ----
@@ -121,6 +125,9 @@
   }
   const palette = startPalette();
   paletteChoice.value = palette;
+  // The heading names the colours the program shows.
+  $('colour-words').textContent = palette === 'safe' ? 'blue is true, orange (dashed) is false'
+    : 'green is true, red is false';
   paletteChoice.addEventListener('change', function () {
     const chosen = paletteChoice.value;
     page.remember('palette', chosen);
@@ -167,8 +174,10 @@
     $('screen').hidden = false;
     $('screen').focus();
     if (embedded) {
-      $('embed-note').textContent = e.detail.persistent ? ''
-        : 'Saving is unavailable here: the circuit runs in memory only. Open it in Voltarix to keep it.';
+      $('embed-note').textContent = e.detail.persistent ? '' : 'Saving is unavailable here (memory only).';
+      $('embed-note').title = e.detail.persistent ? ''
+        : 'This frame cannot keep files: the circuit runs in memory only. Open it in Voltarix to keep it.';
+      page.fit();
     }
     page.say(e.detail.persistent
       ? 'Voltarix is running. Your circuits are kept in this browser.'

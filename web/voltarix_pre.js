@@ -8,7 +8,11 @@
 //   voltarix:display  detail: {mode} (18 the screen is on, 3 the program is ending)
 //   voltarix:console  detail: {text}
 //   voltarix:frame    detail: {at} (the first picture is shown, ms after navigation)
-//   voltarix:circuit  detail: {name, modified} (the circuit's name or changed mark)
+//   voltarix:circuit  detail: {name, modified, version} (the circuit's name,
+//                     changed mark, or version: see v.circuitVersion)
+//   voltarix:cues     detail: {file, notice} (the file with its unsaved mark, and
+//                     for a few seconds why a command was refused or where a
+//                     print job went: what the desktop shows in its title)
 //   voltarix:print    detail: {name} (the program wrote a new print job)
 //   voltarix:saved    detail: {name} (the program saved a circuit file, not the
 //                     backup, and it is stored)
@@ -81,11 +85,19 @@
   // CSS pixel, which a picture shown smaller than 640x480 needs to reach
   // every pixel, and a finger on a touch screen drags as the mouse does. The
   // first finger only; a pinch or a second finger is the browser's.
+  // A finger is touch.js's: it taps, holds and drags through v.pointerTo
+  // and v.fingerButton.
   let heldLeft = false, heldRight = false;
+  // The pointer to a point of the page (CSS pixels from the viewport's corner).
+  v.pointerTo = function (clientX, clientY) {
+    const r = screen().getBoundingClientRect();
+    Module._vtx_web_pointer_moved(clientX - r.left, clientY - r.top, r.width, r.height);
+  };
+  v.fingerButton = function (down) {
+    if (v.running) Module._vtx_web_pointer_button(0, down ? 1 : 0);
+  };
   function pointerAt(e) {
-    const canvas = e.currentTarget;
-    const r = canvas.getBoundingClientRect();
-    Module._vtx_web_pointer_moved(e.clientX - r.left, e.clientY - r.top, r.width, r.height);
+    v.pointerTo(e.clientX, e.clientY);
   }
   function pointerButtons(e) {
     const left = (e.buttons & 1) !== 0, right = (e.buttons & 2) !== 0;
@@ -95,7 +107,7 @@
     heldRight = right;
   }
   function onPointer(e) {
-    if (!e.isPrimary || !v.running) return;
+    if (!e.isPrimary || !v.running || e.pointerType === 'touch') return;
     if (e.type === 'pointerdown') {
       // A drag that leaves the picture still moves it and ends on it.
       try { e.currentTarget.setPointerCapture(e.pointerId); } catch (err) { /* not a live pointer */ }
@@ -119,6 +131,11 @@
   };
   v.displayMode = function (mode) {
     announce('display', { mode: mode });
+  };
+  // The program's cues, whenever they change (the page shows them in its
+  // status line, and over the picture in full screen).
+  v.cues = function (file, notice) {
+    announce('cues', { file: file, notice: notice });
   };
   v.console = function (text) {
     v.consoleText += text;
@@ -183,16 +200,16 @@
   // whether to go on; it gives the name to load ('' for none).
   v.fileToOpen = null;
 
-  // The circuit's name and whether it has changes not saved, for the page's
-  // title: announced when either changes.
-  let lastTitle = null;
+  // The circuit's name, whether it has changes not saved, and its version:
+  // announced when any of them changes.
+  let lastLook = null;
   v.lookAtProgram = function () {
     if (!v.running) return;
-    const name = v.circuitName(), modified = v.modified();
-    const key = name + (modified ? '*' : '');
-    if (key === lastTitle) return;
-    lastTitle = key;
-    announce('circuit', { name: name, modified: modified });
+    const name = v.circuitName(), modified = v.modified(), version = v.circuitVersion();
+    const key = name + (modified ? '*' : '') + '/' + version;
+    if (key === lastLook) return;
+    lastLook = key;
+    announce('circuit', { name: name, modified: modified, version: version });
   };
 
   // ---- Calls into the program ---------------------------------------------
@@ -249,6 +266,12 @@
   };
   v.modified = function () {
     return v.running && Module._vtx_web_modified() !== 0;
+  };
+  // A number that changes whenever an edit, a load, an insert or a step
+  // back or forward makes the circuit another one (not when only its clocks
+  // run), so an answer computed for one version is known to be out of date.
+  v.circuitVersion = function () {
+    return v.running ? Module._vtx_web_circuit_version() : 0;
   };
   // The current circuit's file name, '' when it has none.
   v.circuitName = function () {

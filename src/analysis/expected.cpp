@@ -178,24 +178,27 @@ std::string CompareTrace(const ExpectedTable& expected, int* line) {
   // The rows in the order of their ticks; rows for one tick in file order.
   std::multimap<uint64_t, const ExpectedTable::Row*> byTick;
   for (const ExpectedTable::Row& row : expected.rows) byTick.emplace(row.tick, &row);
-  TraceRun run(std::move(sets));
-  for (const auto& [tick, row] : byTick) {
-    run.RunTo(tick, true);
-    const std::vector<uint8_t> values = SignalValues(signals);
-    std::string difference;
-    for (size_t c = 0; c < expected.columns.size(); ++c) {
-      if (signalOf[c] < 0 || row->values[c] < 0) continue;
-      const size_t k = static_cast<size_t>(signalOf[c]);
-      if (values[k] == row->values[c]) continue;
-      difference += (difference.empty() ? "tick " + std::to_string(tick) + ": " : ", ") + signals[k].name + " is " +
-                    std::to_string(values[k]) + ", expected " + std::to_string(row->values[c]);
+  const uint64_t lastTick = byTick.rbegin()->first;
+  auto next = byTick.begin();
+  std::string difference;
+  RunTrace(signals, lastTick, sets, [&](uint64_t tick, const std::vector<uint8_t>& values) -> uint64_t {
+    for (; next != byTick.end() && next->first == tick && difference.empty(); ++next) {
+      const ExpectedTable::Row& row = *next->second;
+      for (size_t c = 0; c < expected.columns.size(); ++c) {
+        if (signalOf[c] < 0 || row.values[c] < 0) continue;
+        const size_t k = static_cast<size_t>(signalOf[c]);
+        if (values[k] == row.values[c]) continue;
+        difference += (difference.empty() ? "tick " + std::to_string(tick) + ": " : ", ") + signals[k].name + " is " +
+                      std::to_string(values[k]) + ", expected " + std::to_string(row.values[c]);
+      }
+      if (!difference.empty()) {
+        difference += " " + Where(expected, row.line);
+        *line = row.line;
+      }
     }
-    if (!difference.empty()) {
-      *line = row->line;
-      return difference + " " + Where(expected, row->line);
-    }
-  }
-  return "";
+    return difference.empty() && next != byTick.end() ? next->first : 0;
+  });
+  return difference;
 }
 
 // The first row that contradicts an earlier one: for the same tick (a

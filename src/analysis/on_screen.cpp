@@ -20,13 +20,16 @@ namespace {
 // `modified` with it, so nothing the program holds can come back changed.
 class ProgramStateKept {
  public:
-  ProgramStateKept() : circuitKept(std::make_unique<Circuit>(circuit)), clocksKept(clocks), renumberedKept(rowsRenumbered) {
+  ProgramStateKept()
+      : circuitKept(std::make_unique<Circuit>(circuit)), clocksKept(clocks), renumberedKept(rowsRenumbered),
+        editsKept(circuitEdits) {
     std::memcpy(fileNameKept, fileName, sizeof fileName);
   }
   ~ProgramStateKept() {
     circuit = *circuitKept;
     clocks = clocksKept;
     rowsRenumbered = renumberedKept;
+    circuitEdits = editsKept;  // the table and the evaluator's knowledge of it come back together
     std::memcpy(fileName, fileNameKept, sizeof fileName);
   }
   ProgramStateKept(const ProgramStateKept&) = delete;
@@ -37,6 +40,7 @@ class ProgramStateKept {
   std::unique_ptr<Circuit> circuitKept;
   ClockRate clocksKept;
   uint32_t renumberedKept;
+  uint32_t editsKept;
   char fileNameKept[sizeof fileName];
 };
 
@@ -46,6 +50,7 @@ class ProgramStateKept {
 // at this moment.
 void SettleAsLoaded() {
   for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
+  AnnounceEdit();
   Evaluate();
 }
 

@@ -163,6 +163,7 @@ void OpenCircuit(const std::string& path, const OpenOptions& options) {
   InitScreen();
   drawing.gridOn = options.grid ? TRUE_VALUE : FALSE_VALUE;
   circuit.count = 0;
+  AnnounceEdit();
   circuit.modified = FALSE_VALUE;
   // LoadCircuit reads the very file just checked, through its open
   // descriptor: the path may be longer than the 78 characters the program

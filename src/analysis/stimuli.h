@@ -8,6 +8,7 @@
 
 #include "analysis/failure.h"
 #include "analysis/signals.h"
+#include "model/circuit.h"
 
 namespace vtx::analysis {
 
@@ -32,7 +33,8 @@ std::vector<ButtonPress> ParsePresses(const std::string& text, const std::vector
 // Runs the loaded circuit through the ticks. Tick 0 is the circuit as loaded
 // and evaluated; at every tick the presses of that tick come first, one at a
 // time in table order (each a ToggleButton, which settles), and then, from
-// tick 1 on, the clocks toggle (TickClocks).
+// tick 1 on, the clocks toggle (TickClocks). The ticks between presses run
+// as one stretch (TickClocksRepeatedly), which may go a faster way.
 class TraceRun {
  public:
   explicit TraceRun(std::vector<ButtonPress> presses);
@@ -48,13 +50,16 @@ class TraceRun {
   bool Clocked() const { return clocked; }
 
  private:
-  void Step(uint64_t tick);
+  void Press(uint64_t tick);
+  void RunStretch(uint64_t first, uint64_t last, bool skipRepeats);
+  uint64_t LookForRepeat(uint64_t first, uint64_t last, uint64_t look);
 
   std::vector<ButtonPress> presses;  // by tick, then table order
   size_t nextPress = 0;
   bool started = false;  // tick 0 has been run
   uint64_t reached = 0;
   bool clocked = false;
+  std::vector<Truth> anchor;  // the states a repeat is looked for against
 };
 
 }  // namespace vtx::analysis

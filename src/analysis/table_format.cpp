@@ -14,7 +14,8 @@ Format ParseFormat(const std::string& word) {
   if (word == "text") return Format::TEXT;
   if (word == "csv") return Format::CSV;
   if (word == "markdown" || word == "md") return Format::MARKDOWN;
-  throw Failure{STATUS_BAD_INPUT, "unknown format \"" + word + "\": text, csv or markdown"};
+  if (word == "latex" || word == "tex") return Format::LATEX;
+  throw Failure{STATUS_BAD_INPUT, "unknown format \"" + word + "\": text, csv, markdown or latex"};
 }
 
 std::string CsvField(const std::string& text) {
@@ -36,6 +37,30 @@ std::string MarkdownCell(const std::string& text) {
 
 }  // namespace
 
+std::string LatexText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\textbackslash{}"; break;
+      case '{': out += "\\{"; break;
+      case '}': out += "\\}"; break;
+      case '$': out += "\\$"; break;
+      case '&': out += "\\&"; break;
+      case '#': out += "\\#"; break;
+      case '%': out += "\\%"; break;
+      case '_': out += "\\_"; break;
+      case '^': out += "\\textasciicircum{}"; break;
+      case '~': out += "\\textasciitilde{}"; break;
+      // The default font encoding has no glyphs of their own for these.
+      case '<': out += "\\textless{}"; break;
+      case '>': out += "\\textgreater{}"; break;
+      case '|': out += "\\textbar{}"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 TableWriter::TableWriter(std::FILE* out, Format format, std::vector<std::string> headers, size_t divider,
                          std::vector<size_t> minWidths)
     : TableWriter(static_cast<std::string*>(nullptr), format, std::move(headers), divider, std::move(minWidths)) {
@@ -53,7 +78,13 @@ TableWriter::TableWriter(std::string* text, Format format, std::vector<std::stri
 }
 
 void TableWriter::Header() {
+  if (format == Format::LATEX) {
+    std::string columns;
+    for (size_t i = 0; i < headers.size(); ++i) columns += std::string(i > 0 && i == divider ? "|" : "") + "c";
+    Line("\\begin{tabular}{" + columns + "}");
+  }
   Row(headers);
+  if (format == Format::LATEX) Line("\\hline");
   if (format == Format::MARKDOWN) {
     std::string line = "|";
     for (size_t i = 0; i < headers.size(); ++i) line += std::string(std::max<size_t>(3, widths[i]) + 2, '-') + "|";
@@ -80,9 +111,18 @@ void TableWriter::Row(const std::vector<std::string>& cells) {
         line += cell;
         if (i + 1 < cells.size()) line += std::string(pad, ' ');
         break;
+      case Format::LATEX:
+        if (i > 0) line += " & ";
+        line += LatexText(cell);
+        if (i + 1 == cells.size()) line += " \\\\";
+        break;
     }
   }
   Line(line);
+}
+
+void TableWriter::End() {
+  if (format == Format::LATEX) Line("\\end{tabular}");
 }
 
 void TableWriter::Line(const std::string& line) {

@@ -1,5 +1,6 @@
 // Tables as text: aligned columns, CSV (the form expected tables are read
-// in) or Markdown, line by line to a stream or into a string.
+// in), Markdown or a LaTeX tabular, line by line to a stream or into a
+// string.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -9,13 +10,16 @@
 
 namespace vtx::analysis {
 
-enum class Format { TEXT, CSV, MARKDOWN };
+enum class Format { TEXT, CSV, MARKDOWN, LATEX };
 
-// "text", "csv" or "markdown"; Failure (2) otherwise.
+// "text", "csv", "markdown" or "latex"; Failure (2) otherwise.
 Format ParseFormat(const std::string& word);
 
 // One CSV field, quoted only when it must be.
 std::string CsvField(const std::string& text);
+
+// UTF-8 text for LaTeX: its special characters written as commands.
+std::string LatexText(const std::string& text);
 
 // A JSON string literal of UTF-8 text; a byte that is not part of UTF-8
 // (a file name may hold any byte) becomes U+FFFD, so the literal is always
@@ -32,7 +36,9 @@ std::string OneLine(std::string_view text);
 
 // Writes a table line by line. Text aligns the columns and draws a bar
 // between the first `divider` columns and the rest (0: none); CSV quotes a
-// name only when it must; Markdown writes a pipe table.
+// name only when it must; Markdown writes a pipe table; LaTeX a tabular
+// with a rule under the header and the bar as a vertical rule, which End
+// closes.
 class TableWriter {
  public:
   TableWriter(std::FILE* out, Format format, std::vector<std::string> headers, size_t divider,
@@ -42,6 +48,8 @@ class TableWriter {
               std::vector<size_t> minWidths = {});
   void Header();
   void Row(const std::vector<std::string>& cells);
+  // After the last row.
+  void End();
 
  private:
   void Line(const std::string& line);

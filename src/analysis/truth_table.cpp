@@ -13,10 +13,13 @@ uint8_t IsTrue(int row) { return circuit.rows[row].state != FALSE_VALUE ? 1 : 0;
 }  // namespace
 
 std::vector<uint8_t> SignalValues(const std::vector<Signal>& signals) {
-  std::vector<uint8_t> values;
-  values.reserve(signals.size());
-  for (const Signal& s : signals) values.push_back(IsTrue(s.row));
+  std::vector<uint8_t> values(signals.size());
+  ReadSignalValues(signals, values);
   return values;
+}
+
+void ReadSignalValues(const std::vector<Signal>& signals, std::vector<uint8_t>& values) {
+  for (size_t k = 0; k < signals.size(); ++k) values[k] = IsTrue(signals[k].row);
 }
 
 TruthTable BuildTruthTable(const CircuitSignals& signals) {
@@ -59,6 +62,7 @@ std::string TruthTableText(const TruthTable& table, Format format) {
     for (size_t i = 0; i < row.size(); ++i) cells[i].assign(1, row[i] ? '1' : '0');
     writer.Row(cells);
   }
+  writer.End();
   return text;
 }
 
@@ -82,11 +86,14 @@ std::vector<Signal> TraceSignals(const CircuitSignals& signals, bool all) {
 }
 
 bool RunTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::vector<ButtonPress>& presses,
-              const std::function<bool(uint64_t, const std::vector<uint8_t>&)>& each) {
+              const std::function<uint64_t(uint64_t, const std::vector<uint8_t>&)>& each) {
   TraceRun run(presses);
-  for (uint64_t tick = 0; tick <= ticks; ++tick) {
-    run.RunTo(tick, false);
-    if (!each(tick, SignalValues(signals))) break;
+  run.RunTo(0, true);
+  std::vector<uint8_t> values = SignalValues(signals);
+  for (uint64_t tick = 0, wanted = each(0, values); wanted > tick && wanted <= ticks; wanted = each(tick, values)) {
+    run.RunTo(wanted, true);
+    tick = wanted;
+    ReadSignalValues(signals, values);
   }
   return run.Clocked();
 }
@@ -99,25 +106,17 @@ bool WriteTrace(const std::vector<Signal>& signals, uint64_t ticks, const std::v
     diagram->totalTicks = ticks;
   }
   std::vector<std::string> cells(signals.size() + 1);
-  TraceRun run(presses);
-  // Every tick is looked at while it is printed or drawn; past those, only
-  // the last one matters.
-  const uint64_t visited = finalOnly ? (diagram ? std::min<uint64_t>(ticks, MAX_DIAGRAM_TICKS) : 0) : ticks;
-  for (uint64_t tick = 0; tick <= visited; ++tick) {
-    run.RunTo(tick, false);
-    const std::vector<uint8_t> values = SignalValues(signals);
+  return RunTrace(signals, ticks, presses, [&](uint64_t tick, const std::vector<uint8_t>& values) -> uint64_t {
     if (!finalOnly || tick == ticks) {
       TraceCells(tick, values, cells);
       writer.Row(cells);
     }
-    if (diagram && tick <= MAX_DIAGRAM_TICKS) diagram->samples.push_back(values);
-  }
-  if (visited < ticks) {
-    run.RunTo(ticks, true);
-    TraceCells(ticks, SignalValues(signals), cells);
-    writer.Row(cells);
-  }
-  return run.Clocked();
+    if (diagram && tick <= diagram->keptTicks) diagram->samples.push_back(values);
+    // Every tick is looked at while it is printed or drawn; past those, only
+    // the last one matters.
+    if (!finalOnly || (diagram && tick < diagram->keptTicks)) return tick + 1;
+    return ticks;
+  });
 }
 
 }  // namespace vtx::analysis

@@ -30,12 +30,6 @@ const CircuitObject* Source(int16_t j) {
   return &s;
 }
 
-void WireInto(Point in, int16_t source) {
-  const CircuitObject* s = Source(source);
-  if (s == nullptr) return;
-  Point out = OutputPin(*s);
-  DrawWire(in.x, in.y, out.x, out.y, s->state);
-}
 
 // The dashes run on from segment to segment, counted along the whole wire,
 // so that even a one-pixel stub keeps its place in the pattern and a short
@@ -56,6 +50,37 @@ void DrawDashedRoute(const int corners[][2], int n, Colour colour) {
     }
   }
   MoveTo(x, y);
+}
+
+// Calls visit(route) for every wire, in table order: input A before input B.
+template <typename Visit>
+void ForEachWire(Visit visit) {
+  auto into = [&](Point in, int16_t source) {
+    const CircuitObject* s = Source(source);
+    if (s == nullptr) return;
+    const Point out = OutputPin(*s);
+    visit(RouteOfWire(in.x, in.y, out.x, out.y, s->state));
+  };
+  for (int i = 0; i < RowsInUse(); ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (HasTwoInputs(o.type)) {
+      into(InputPinA(o), o.inputA);
+      into(InputPinB(o), o.inputB);
+    } else if (HasOneInput(o.type)) {
+      into(InputPinA(o), o.inputA);
+    }
+  }
+}
+
+void DrawRoute(const WireRoute& route) {
+  if (route.dashed) {
+    DrawDashedRoute(route.corners, route.count, route.colour);
+  } else {
+    MoveTo(route.corners[0][0], route.corners[0][1]);
+    for (int k = 1; k < route.count; ++k)
+      LineTo(route.corners[k][0], route.corners[k][1], static_cast<LineStyle>(route.colour));
+  }
+  FlushPixels();
 }
 
 void DrawLabel(const CircuitObject& o) {
@@ -82,17 +107,7 @@ void DrawObjects() {
   FlushPixels();
 }
 
-void DrawWires() {
-  for (int i = 0; i < RowsInUse(); ++i) {
-    const CircuitObject& o = circuit.rows[i];
-    if (HasTwoInputs(o.type)) {
-      WireInto(InputPinA(o), o.inputA);
-      WireInto(InputPinB(o), o.inputB);
-    } else if (HasOneInput(o.type)) {
-      WireInto(InputPinA(o), o.inputA);
-    }
-  }
-}
+void DrawWires() { ForEachWire(DrawRoute); }
 
 // The name up to its first full stop, when that stop lies within the first
 // 19 characters and something stands before it; else the program's name.
@@ -144,14 +159,14 @@ void DrawObjectImage(int x, int y, int type) {
   FlushPixels();
 }
 
-void DrawWire(int inX, int inY, int outX, int outY, int16_t state) {
-  // The corners of the route, from the output pin to the input pin.
-  int corners[6][2];
-  int n = 0;
+void DrawWire(int inX, int inY, int outX, int outY, int16_t state) { DrawRoute(RouteOfWire(inX, inY, outX, outY, state)); }
+
+WireRoute RouteOfWire(int inX, int inY, int outX, int outY, int16_t state) {
+  WireRoute route{};
   auto corner = [&](int x, int y) {
-    corners[n][0] = x;
-    corners[n][1] = y;
-    ++n;
+    route.corners[route.count][0] = x;
+    route.corners[route.count][1] = y;
+    ++route.count;
   };
   corner(outX, outY);
   if (outX <= inX) {
@@ -168,14 +183,15 @@ void DrawWire(int inX, int inY, int outX, int outY, int16_t state) {
     corner(inX - 1, inY);
     corner(inX, inY);
   }
-  const Colour colour = state != 0 ? 5 : 10;
-  if (WireDashed(state)) {
-    DrawDashedRoute(corners, n, colour);
-  } else {
-    MoveTo(outX, outY);
-    for (int k = 1; k < n; ++k) LineTo(corners[k][0], corners[k][1], static_cast<LineStyle>(colour));
-  }
-  FlushPixels();
+  route.colour = state != 0 ? 5 : 10;
+  route.dashed = WireDashed(state);
+  return route;
+}
+
+std::vector<WireRoute> CircuitWires() {
+  std::vector<WireRoute> wires;
+  ForEachWire([&](const WireRoute& route) { wires.push_back(route); });
+  return wires;
 }
 
 void DrawSelectionBox() {

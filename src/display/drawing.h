@@ -2,7 +2,9 @@
 // selection box and the top bar, built on the hidden page and then shown.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "display/screen.h"
 #include "model/circuit.h"
 
 namespace vtx {
@@ -25,6 +27,20 @@ void RedrawAll();
 void DrawObjectImage(int x, int y, int type);
 void DrawWire(int inX, int inY, int outX, int outY, int16_t state);
 void DrawSelectionBox();
+
+// One wire as DrawWire draws it: the corners of its route from the output
+// pin to the input pin, its colour, and whether it is dashed (the dashes
+// counted along the route from the output pin, DashDrawn).
+struct WireRoute {
+  int corners[6][2];
+  int count;
+  Colour colour;
+  bool dashed;
+};
+WireRoute RouteOfWire(int inX, int inY, int outX, int outY, int16_t state);
+// Every wire of the circuit in the order RedrawAll draws them, so that a
+// picture of the screen can be told which of its pixels are wire.
+std::vector<WireRoute> CircuitWires();
 void DrawTopBar();
 
 }  // namespace vtx

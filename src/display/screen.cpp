@@ -147,8 +147,8 @@ void RecolourRect(int x, int y, int w, int h, Colour colour) {
 
 void DrawGrid() {
   ShowPointer(false);
-  for (int r = 0; r < 60; ++r)
-    for (int c = 0; c < 80; ++c) PlotPixel(8 * c, 8 * r, (c % 4 == 0 && r % 4 == 0) ? 15 : 10);
+  for (int r = 0; r < SCREEN_HEIGHT / GRID_STEP; ++r)
+    for (int c = 0; c < SCREEN_WIDTH / GRID_STEP; ++c) PlotPixel(GRID_STEP * c, GRID_STEP * r, GridDotColour(c, r));
   ShowPointer(true);
 }
 

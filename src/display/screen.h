@@ -35,6 +35,13 @@ void LineTo(int x, int y, LineStyle style);
 bool PixelIs(int x, int y, Colour colour);
 void RecolourRect(int x, int y, int w, int h, Colour colour);
 void DrawGrid();
+// DrawGrid's dots: one every GRID_STEP pixels across and down, from (0, 0);
+// the dot of every GRID_MAJOR-th column in every GRID_MAJOR-th row in colour
+// 15, the others in 10.
+constexpr int GRID_STEP = 8, GRID_MAJOR = 4;
+inline Colour GridDotColour(int column, int row) {
+  return column % GRID_MAJOR == 0 && row % GRID_MAJOR == 0 ? 15 : 10;
+}
 void BeginFrame();
 void ShowFrame();
 

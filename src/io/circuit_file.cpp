@@ -285,6 +285,7 @@ bool LoadOpenFile(std::FILE* f, const std::string& path, const char* shownName, 
     circuit.previousState[i] = fileRows[i].state;
   }
   circuit.count = static_cast<int16_t>(kept);
+  AnnounceEdit();
   std::fclose(f);
   circuit.modified = FALSE_VALUE;
   RememberSavedTable(fileName);
@@ -351,6 +352,7 @@ bool InsertCircuit(const char* name) {
     circuit.previousState[base + i] = o.state;
   }
   circuit.count = static_cast<int16_t>(base + kept);
+  AnnounceEdit();
   circuit.modified = TRUE_VALUE;
   std::fclose(f);
   return kept > 0;

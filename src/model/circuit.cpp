@@ -11,13 +11,17 @@ const int16_t TypeHeight[TYPE_COUNT] = {17, 17, 17, 15, 7, 17, 17, 17, 17, 17, 5
 Circuit circuit;
 char fileName[FILE_NAME_SIZE + 1];
 uint32_t rowsRenumbered;
+uint32_t circuitEdits;
 
 void ResetFileName() {
   std::memset(fileName, 0, sizeof fileName);
   std::strcpy(fileName, ".VTX");
 }
 
-void ResetCircuit() { std::memset(&circuit, 0, sizeof circuit); }
+void ResetCircuit() {
+  std::memset(&circuit, 0, sizeof circuit);
+  AnnounceEdit();
+}
 
 bool IsLabel(const CircuitObject& o) { return o.type == LABEL; }
 
@@ -89,6 +93,7 @@ Box DropBox(const CircuitObject& o) {
 Point Centre(const CircuitObject& o) { return {o.x + BodyWidth(o.type) / 2, o.y + 8}; }
 
 void SetLabelText(CircuitObject& o, const uint8_t t[6]) {
+  AnnounceEdit();
   o.state = static_cast<int16_t>(t[0] | (t[1] << 8));
   o.inputA = static_cast<int16_t>(t[2] | (t[3] << 8));
   o.inputB = static_cast<int16_t>(t[4] | (t[5] << 8));
@@ -111,6 +116,7 @@ bool SelectionExists() { return circuit.selectionBox.y1 != 0; }
 
 void DisconnectObject(int k) {
   if (k < 0 || k >= MAX_OBJECTS) return;
+  AnnounceEdit();
   circuit.rows[k].type = DELETED;
   for (int j = 0; j < circuit.count; ++j) {
     CircuitObject& o = circuit.rows[j];
@@ -121,6 +127,7 @@ void DisconnectObject(int k) {
 }
 
 void CompactCircuit() {
+  AnnounceEdit();
   int i = 0;
   while (i < circuit.count) {
     if (circuit.rows[i].type != DELETED) {

@@ -91,6 +91,14 @@ void ResetFileName();
 extern uint32_t rowsRenumbered;
 inline void AnnounceRenumbering() { ++rowsRenumbered; }
 
+// Whatever changes the table outside the logic evaluation (rows added,
+// removed, rewired or retyped, label text, states or previous states set,
+// the whole table replaced) announces it here. The evaluation keeps what it
+// learnt about the table between calls and takes the table in again only
+// when the count has moved, instead of comparing every row at every call.
+extern uint32_t circuitEdits;
+inline void AnnounceEdit() { ++circuitEdits; }
+
 // --- Types and geometry: every hit test and every wire uses these. ---
 
 bool IsLabel(const CircuitObject& o);

@@ -1,5 +1,10 @@
 #include "model/logic.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "model/levelised.h"
+
 namespace vtx {
 
 namespace {
@@ -37,6 +42,7 @@ Truth InputValue(int16_t ref) {
 }
 
 void Relax(int passes) {
+  AnnounceEdit();  // states change behind the evaluator's back
   for (int p = 0; p < passes; ++p) {
     for (int i = 0; i < circuit.count; ++i) {
       CircuitObject& o = circuit.rows[i];
@@ -55,7 +61,12 @@ void Relax(int passes) {
 //  - a pass with no dirty row changes nothing, and neither does any later one;
 //  - one pass is a fixed function of the state column, so once the column
 //    repeats (an oscillating loop) it repeats forever, and the state after the
-//    last pass follows from the period.
+//    last pass follows from the period;
+//  - what it learns about the table (who reads whom, the flip-flops and the
+//    clocks) holds until an edit is announced (AnnounceEdit), so a stimulus
+//    costs no look at the whole table;
+//  - a circuit whose result does not depend on the order of evaluation, once
+//    settled, runs its stimuli the quick way (model/levelised.h).
 namespace {
 constexpr int WORDS = (MAX_OBJECTS + 63) / 64;
 
@@ -66,18 +77,16 @@ uint64_t RowKey(int i) {
   return (z ^ (z >> 31)) | 1;
 }
 
-
-// The circuit as the last Evaluate left it. When the connections are the
-// same next time, only rows whose state was changed from outside (a clock, a
-// button) and the rows still pending from then need a visit, instead of all.
-struct EvaluationCache {
+// The table as the last evaluation left it, kept only while edits are
+// checked (CheckEditAnnouncements).
+struct TableCopy {
   bool valid;
   int count;
   int16_t type[MAX_OBJECTS], inputA[MAX_OBJECTS], inputB[MAX_OBJECTS];
-  Truth state[MAX_OBJECTS];
-  int16_t flipFlops[MAX_OBJECTS];
-  int flipFlopCount;
+  Truth state[MAX_OBJECTS], previous[MAX_OBJECTS];
 };
+
+enum class QuickWay : uint8_t { UNDECIDED, YES, NO };
 }  // namespace
 
 // Everything Evaluate keeps between calls and uses while it runs, in one
@@ -88,40 +97,53 @@ struct EvaluatorState {
   uint64_t nextDirty[WORDS];  // rows marked at or before the running pass's position
   int passPosition = -1;      // row being visited, -1 outside a pass
   int activeWords = WORDS;    // words of the dirty sets that rows in use reach
-  int16_t touched[MAX_OBJECTS];  // rows whose state changed during this Evaluate
-  int touchedCount;
-  uint64_t touchedMark[WORDS];
-  // Rows whose state changed since previousState was last brought up to date:
-  // only they can show a rising edge, and only they need copying next time.
+  // Rows whose state changed since previousState was last brought up to
+  // date: only they can show a rising edge, and only they need copying.
   int16_t sinceCopy[MAX_OBJECTS];
   int sinceCopyCount;
   uint64_t sinceCopyMark[WORDS];
+  // What was learnt about the table when it was last taken in.
+  bool tableKnown = false;
+  uint32_t editsSeen = 0;     // circuitEdits at that moment
+  bool previousKnown = false;  // previousState equals state outside sinceCopy
   // For every row, the flip-flops that it clocks (their input B).
   int16_t clockedStart[MAX_OBJECTS + 1];
   int16_t clocked[MAX_OBJECTS];
   int16_t capturing[MAX_OBJECTS];  // flip-flops that saw a rising edge this iteration
   int16_t fanoutStart[MAX_OBJECTS + 1];
   int16_t fanout[2 * MAX_OBJECTS];
+  int16_t flipFlops[MAX_OBJECTS];
+  int flipFlopCount;
+  int16_t clockRows[MAX_OBJECTS];
+  int clockCount;
   uint64_t stateHash;
+  bool hashStale;              // states changed the quick way since it was summed
   Truth checkpoint[MAX_OBJECTS];
   uint64_t rowKeys[MAX_OBJECTS];
   bool rowKeysReady = false;
-  EvaluationCache cache;
-  // TickClocks and ToggleButton copy every state into previousState just
-  // before they evaluate; the first copy inside that Evaluate then only needs
-  // the rows that changed since.
-  bool previousInSync = false;
-  bool fullCopyNeeded = true;
-  int16_t changedAfterCopy[MAX_OBJECTS];  // the clocks or the button inverted after that copy
-  int changedAfterCopyCount = 0;
+  // Every state is a fixed point of a pass and equals its previous state:
+  // an Evaluate then changes nothing, and a stimulus may go the quick way.
+  bool settled = false;
+  QuickWay quickWay = QuickWay::UNDECIDED;  // for the table as last taken in
+  bool quickStatesLoaded = false;  // the quick way's values are the table's states
+  LevelisedCircuit levelised;
+  uint64_t quickStimuli = 0;
+  TableCopy lastSeen;
 };
 
 namespace {
 EvaluatorState work;
+bool checkingAnnouncements = false;
 
 uint64_t Mix(int i, Truth v) { return work.rowKeys[i] * (static_cast<uint64_t>(static_cast<uint16_t>(v)) + 1); }
 
 bool IsSource(int16_t ref, int count) { return ref >= 0 && ref < count; }
+
+void SumStates(int count) {
+  work.stateHash = 0;
+  for (int i = 0; i < count; ++i) work.stateHash += Mix(i, circuit.rows[i].state);
+  work.hashStale = false;
+}
 
 void BuildFanout(int count) {
   if (!work.rowKeysReady) {
@@ -145,8 +167,7 @@ void BuildFanout(int count) {
     if (IsSource(o.inputA, count)) work.fanout[fill[o.inputA]++] = static_cast<int16_t>(i);
     if (IsSource(o.inputB, count) && o.inputB != o.inputA) work.fanout[fill[o.inputB]++] = static_cast<int16_t>(i);
   }
-  work.stateHash = 0;
-  for (int i = 0; i < count; ++i) work.stateHash += Mix(i, circuit.rows[i].state);
+  SumStates(count);
 
   int16_t clockDegree[MAX_OBJECTS + 1] = {};
   for (int i = 0; i < count; ++i) {
@@ -159,6 +180,11 @@ void BuildFanout(int count) {
   for (int i = 0; i < count; ++i) {
     const CircuitObject& o = circuit.rows[i];
     if (o.type == FLIP_FLOP && IsSource(o.inputB, count)) work.clocked[fill[o.inputB]++] = static_cast<int16_t>(i);
+  }
+  work.flipFlopCount = work.clockCount = 0;
+  for (int i = 0; i < count; ++i) {
+    if (circuit.rows[i].type == FLIP_FLOP) work.flipFlops[work.flipFlopCount++] = static_cast<int16_t>(i);
+    if (circuit.rows[i].type == CLOCK) work.clockRows[work.clockCount++] = static_cast<int16_t>(i);
   }
 }
 
@@ -194,11 +220,6 @@ void SetState(int i, Truth v) {
   if (old == v) return;
   work.stateHash += Mix(i, v) - Mix(i, old);
   circuit.rows[i].state = v;
-  uint64_t bit = uint64_t{1} << (i & 63);
-  if (!(work.touchedMark[i >> 6] & bit)) {
-    work.touchedMark[i >> 6] |= bit;
-    work.touched[work.touchedCount++] = static_cast<int16_t>(i);
-  }
   NoteSinceCopy(i);
   MarkFanoutDirty(i);
 }
@@ -254,61 +275,93 @@ void FastRelax(int passes, int count) {
   }
 }
 
-void StartEvaluation(int count) {
+// The table changed under the evaluator (or it never saw it): learn it
+// again, and trust nothing of what the states or previous states were.
+void TakeInTable() {
+  const int count = circuit.count;
   work.activeWords = count == 0 ? 1 : (count + 63) / 64;
-  work.touchedCount = 0;
-  for (int w = 0; w < work.activeWords; ++w) work.touchedMark[w] = 0;
   ForgetSinceCopy();
-  work.fullCopyNeeded = !work.previousInSync;
-  work.previousInSync = false;
-  bool same = work.cache.valid && work.cache.count == count;
-  for (int i = 0; same && i < count; ++i) {
-    const CircuitObject& o = circuit.rows[i];
-    if (o.type != work.cache.type[i] || o.inputA != work.cache.inputA[i] || o.inputB != work.cache.inputB[i]) {
-      same = false;
-      break;
-    }
-    const Truth now = o.state, then = work.cache.state[i];
-    if (now == then) continue;
-    work.stateHash += Mix(i, now) - Mix(i, then);
-    work.cache.state[i] = now;
-    work.dirty[i >> 6] |= uint64_t{1} << (i & 63);
-    MarkFanoutDirty(i);
-    work.touchedMark[i >> 6] |= uint64_t{1} << (i & 63);
-    work.touched[work.touchedCount++] = static_cast<int16_t>(i);
-  }
-  if (same) {
-    if (!work.fullCopyNeeded)
-      for (int k = 0; k < work.changedAfterCopyCount; ++k) NoteSinceCopy(work.changedAfterCopy[k]);
-    work.changedAfterCopyCount = 0;
-    return;
-  }
-  work.fullCopyNeeded = true;
-  work.changedAfterCopyCount = 0;
-  work.touchedCount = 0;
-  for (int w = 0; w < work.activeWords; ++w) work.touchedMark[w] = 0;
   BuildFanout(count);
   MarkAllDirty(count);
-  work.cache.count = count;
-  for (int i = 0; i < count; ++i) work.cache.state[i] = circuit.rows[i].state;
-  work.cache.flipFlopCount = 0;
-  for (int i = 0; i < count; ++i) {
-    const CircuitObject& o = circuit.rows[i];
-    work.cache.type[i] = o.type;
-    work.cache.inputA[i] = o.inputA;
-    work.cache.inputB[i] = o.inputB;
-    if (o.type == FLIP_FLOP) work.cache.flipFlops[work.cache.flipFlopCount++] = static_cast<int16_t>(i);
-  }
-  work.cache.valid = true;
+  work.previousKnown = false;
+  work.settled = false;
+  work.quickWay = QuickWay::UNDECIDED;
+  work.quickStatesLoaded = false;
+  work.tableKnown = true;
+  work.editsSeen = circuitEdits;
 }
 
-void FinishEvaluation() {
-  for (int k = 0; k < work.touchedCount; ++k) work.cache.state[work.touched[k]] = circuit.rows[work.touched[k]].state;
+void CheckAnnounced() {
+  const TableCopy& t = work.lastSeen;
+  if (!t.valid) return;
+  auto fail = [](const char* what, int row) {
+    std::fprintf(stderr, "voltarix: the table changed without AnnounceEdit: %s of row %d\n", what, row);
+    std::abort();
+  };
+  if (t.count != circuit.count) fail("the count", -1);
+  for (int i = 0; i < t.count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    if (o.type != t.type[i]) fail("the type", i);
+    if (o.inputA != t.inputA[i] || o.inputB != t.inputB[i]) fail("an input", i);
+    if (o.state != t.state[i]) fail("the state", i);
+    if (circuit.previousState[i] != t.previous[i]) fail("the previous state", i);
+  }
+}
+
+void RememberTable() {
+  TableCopy& t = work.lastSeen;
+  t.valid = true;
+  t.count = circuit.count;
+  for (int i = 0; i < t.count; ++i) {
+    const CircuitObject& o = circuit.rows[i];
+    t.type[i] = o.type;
+    t.inputA[i] = o.inputA;
+    t.inputB[i] = o.inputB;
+    t.state[i] = o.state;
+    t.previous[i] = circuit.previousState[i];
+  }
+}
+
+// At the start of every evaluation and stimulus.
+void Refresh() {
+  const bool edited = !work.tableKnown || work.editsSeen != circuitEdits;
+  if (checkingAnnouncements && !edited) CheckAnnounced();
+  if (edited) TakeInTable();
+}
+
+// At the end of every evaluation and stimulus.
+void Done() {
+  if (checkingAnnouncements) RememberTable();
+}
+
+// Whether a stimulus may go the quick way now; decided once per edit.
+bool QuickWayReady() {
+  if (!work.settled) return false;
+  if (work.quickWay == QuickWay::UNDECIDED)
+    work.quickWay = BuildLevelised(work.levelised) ? QuickWay::YES : QuickWay::NO;
+  if (work.quickWay == QuickWay::NO) return false;
+  if (!work.quickStatesLoaded) {
+    if (!LoadLevelisedStates(work.levelised)) return false;
+    work.quickStatesLoaded = true;
+  }
+  return true;
+}
+
+// The quick way left the table settled, unless its rounds ran out (never,
+// for the circuits it takes); the slow way must then sum the states again.
+void AfterQuickWay(bool settled) {
+  ++work.quickStimuli;
+  work.hashStale = true;
+  work.settled = settled;
+  if (!settled) {
+    // Whatever is left over is taken in again from scratch.
+    work.tableKnown = false;
+  }
 }
 
 // The flip-flop step of one iteration: which flip-flops see a rising edge on
-// their clock input. The first iteration of an Evaluate that did not follow
-// a full copy looks at every flip-flop; otherwise only a row that changed
+// their clock input. When the previous states are not known to follow the
+// states, every flip-flop is looked at; otherwise only a row that changed
 // since the last copy can have risen, so only the flip-flops it clocks are
 // looked at. Returns how many captured; their next states are set.
 int FindCaptures(bool everyFlipFlop, int count) {
@@ -318,8 +371,8 @@ int FindCaptures(bool everyFlipFlop, int count) {
     work.capturing[n++] = static_cast<int16_t>(f);
   };
   if (everyFlipFlop) {
-    for (int k = 0; k < work.cache.flipFlopCount; ++k) {
-      const int f = work.cache.flipFlops[k];
+    for (int k = 0; k < work.flipFlopCount; ++k) {
+      const int f = work.flipFlops[k];
       const int16_t clock = circuit.rows[f].inputB;
       if (IsSource(clock, count) && !IsTrue(circuit.previousState[clock]) && IsTrue(circuit.rows[clock].state))
         capture(f);
@@ -334,58 +387,131 @@ int FindCaptures(bool everyFlipFlop, int count) {
   return n;
 }
 
-// Brings previousState up to date: every row the first time when the caller
-// did not just copy them all, else the rows that changed since the last copy.
-void CopyToPrevious(bool everyRow) {
-  if (everyRow)
+// Brings previousState up to date for every row: all of them when they are
+// not known to follow the states, else the rows that changed since the
+// last copy.
+void CopyToPrevious() {
+  if (!work.previousKnown)
     CopyStatesToPrevious();
   else
     for (int k = 0; k < work.sinceCopyCount; ++k) circuit.previousState[work.sinceCopy[k]] = circuit.rows[work.sinceCopy[k]].state;
   ForgetSinceCopy();
+  work.previousKnown = true;
 }
-}  // namespace
 
-void Evaluate() {
+// A stimulus changes row i's state the slow way.
+void Stimulate(int i, Truth v) {
+  work.dirty[i >> 6] |= uint64_t{1} << (i & 63);
+  SetState(i, v);
+}
+
+// Evaluate's iterations, from whatever the table holds.
+void EvaluateSlowly() {
   const int count = circuit.count;
   const int passes = (count % 2 == 0) ? count : count + 1;
-  StartEvaluation(count);
+  if (work.hashStale) SumStates(count);
   for (int iteration = 0; iteration < count; ++iteration) {
     FastRelax(passes, count);
-    const bool everyRow = iteration == 0 && work.fullCopyNeeded;
-    const int captured = FindCaptures(everyRow, count);
-    CopyToPrevious(everyRow);
+    const int captured = FindCaptures(!work.previousKnown, count);
+    CopyToPrevious();
     for (int k = 0; k < captured; ++k) SetState(work.capturing[k], work.nextFlipFlopState[work.capturing[k]]);
     if (captured == 0) break;
   }
   FastRelax(1, count);
-  FinishEvaluation();
+  work.settled = !AnyDirty() && work.sinceCopyCount == 0;
+  work.quickStatesLoaded = false;
+}
+}  // namespace
+
+void Evaluate() {
+  Refresh();
+  // Settled: the passes change nothing, no clock input shows an edge, and
+  // the copies copy what is there already.
+  if (!work.settled) EvaluateSlowly();
+  Done();
 }
 
 bool TickClocks() {
-  work.changedAfterCopyCount = 0;
-  bool any = false;
-  for (int i = 0; i < circuit.count; ++i) {
-    CircuitObject& o = circuit.rows[i];
-    circuit.previousState[i] = o.state;
-    if (o.type != CLOCK) continue;
-    o.state = static_cast<Truth>(~o.state);
-    work.changedAfterCopy[work.changedAfterCopyCount++] = static_cast<int16_t>(i);
-    any = true;
+  Refresh();
+  bool any = work.clockCount > 0;
+  if (any && QuickWayReady()) {
+    AfterQuickWay(LevelisedTick(work.levelised));
+  } else {
+    CopyToPrevious();
+    for (int k = 0; k < work.clockCount; ++k) {
+      const int c = work.clockRows[k];
+      Stimulate(c, static_cast<Truth>(~circuit.rows[c].state));
+    }
+    if (any) EvaluateSlowly();
   }
-  work.previousInSync = any;
-  if (any) Evaluate();
+  Done();
   return any;
 }
 
 void ToggleButton(int i) {
-  CopyStatesToPrevious();
-  work.changedAfterCopyCount = 0;
-  if (i >= 0 && i < circuit.count) {
-    circuit.rows[i].state = static_cast<Truth>(~circuit.rows[i].state);
-    work.changedAfterCopy[work.changedAfterCopyCount++] = static_cast<int16_t>(i);
+  Refresh();
+  const bool valid = i >= 0 && i < circuit.count;
+  if (valid && circuit.rows[i].type == BUTTON && QuickWayReady()) {
+    AfterQuickWay(LevelisedToggle(work.levelised, i));
+  } else {
+    CopyToPrevious();
+    if (valid) Stimulate(i, static_cast<Truth>(~circuit.rows[i].state));
+    EvaluateSlowly();
   }
-  work.previousInSync = true;
-  Evaluate();
+  Done();
+}
+
+namespace {
+TicksRunner ticksRunner = nullptr;
+}  // namespace
+
+void UseTicksRunner(TicksRunner runner) { ticksRunner = runner; }
+
+bool TickClocksRepeatedly(uint64_t ticks) {
+  if (ticks == 0) {
+    Refresh();
+    Done();
+    return work.clockCount > 0;
+  }
+  // Until the quick way can take over, one at a time (the first tick after
+  // an edit settles the circuit the slow way).
+  for (; ticks > 0 && !(work.clockCount > 0 && work.tableKnown && work.editsSeen == circuitEdits && QuickWayReady());
+       --ticks)
+    if (!TickClocks()) return false;
+  if (ticks == 0) return true;
+  if (ticksRunner) {
+    Refresh();
+    const TicksRun run = ticksRunner(work.levelised, work.levelised.value, ticks);
+    if (run.ticks > 0) {
+      StoreLevelisedStates(work.levelised);
+      work.quickStimuli += run.ticks - 1;
+      AfterQuickWay(run.settled);
+      Done();
+      ticks -= run.ticks;
+    }
+  }
+  if (ticks > 0 && QuickWayReady()) {  // the same ticks as TickClocks, with the bookkeeping once
+    Refresh();
+    bool settled = true;
+    uint64_t done = 0;
+    while (done < ticks && settled) {
+      settled = LevelisedTick(work.levelised);
+      ++done;
+    }
+    work.quickStimuli += done - 1;
+    AfterQuickWay(settled);
+    Done();
+    ticks -= done;
+  }
+  for (; ticks > 0; --ticks) TickClocks();
+  return true;
+}
+
+uint64_t QuickStimuli() { return work.quickStimuli; }
+
+void CheckEditAnnouncements(bool on) {
+  checkingAnnouncements = on;
+  work.lastSeen.valid = false;
 }
 
 ClockRate clocks;

@@ -77,6 +77,7 @@ void UpdatePresent() {
 void SaveUndo() { CopyCircuitInto(circuit.undo); }
 
 void ExchangeWithCircuit(UndoSnapshot& s) {
+  AnnounceEdit();
   std::swap(circuit.count, s.count);
   // Every row, not only those in use: rows an action appended beyond the
   // snapshot's count must travel into the snapshot and come back, so two

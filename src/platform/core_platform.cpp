@@ -12,9 +12,8 @@ void CorePlatform::WaitRetrace() {
 }
 
 void CorePlatform::Beep() {
-  const int64_t end = Now() + int64_t{BEEP_MILLISECONDS} * 1000000;
-  StartTone();
-  SleepUntil(end);
+  StartTone();  // may first open the sound, which takes a while once
+  SleepUntil(Now() + int64_t{BEEP_MILLISECONDS} * 1000000);
 }
 
 void CorePlatform::PresentIfDue() {

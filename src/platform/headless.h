@@ -72,6 +72,7 @@ class HeadlessPlatform : public Platform {
   // Retraces counted since the start.
   int64_t Now() const { return now; }
   bool ScriptDone() const { return next >= script.steps.size(); }
+  size_t StepsRun() const { return next; }
 
   int displayMode = 0;
   int beeps = 0;

@@ -76,6 +76,14 @@ class Platform {
 
   // Returns at the start of the next display retrace (1/60 s apart).
   virtual void WaitRetrace() = 0;
+  // As WaitRetrace `retraces` times in a row, for a program with nothing to
+  // do until then; a machine that can sleep that long wakes sooner, at the
+  // start of the retrace after input (any event) arrived. Returns how many
+  // retraces passed, 1 to `retraces`.
+  virtual int WaitRetracesUnlessInput(int) {
+    WaitRetrace();
+    return 1;
+  }
   // A ~398 Hz tone of one 55 ms tick; returns when it has ended.
   virtual void Beep() = 0;
   // Text for the console (fatal messages, the I/O error line at the end).

@@ -408,7 +408,9 @@ void SdlPlatform::OpenWindow() {
   SDL_StartTextInput();
   input.ForgetPresented();
   forcePresent = true;
-  OpenSound();
+  // The sound opens at the first beep: finding the audio device can take a
+  // tenth of a second, which the first frame does not wait for, and a
+  // program that never beeps never runs the sound's thread.
 }
 
 void SdlPlatform::CreateTheWindow() {
@@ -504,7 +506,8 @@ class QuietStandardError {
 }  // namespace
 
 void SdlPlatform::OpenSound() {
-  if (audioDevice) return;
+  if (soundTried) return;
+  soundTried = true;
   // A machine without sound is normal here (beeps become silent waits), but
   // ALSA tells of a missing card on standard error at length.
   QuietStandardError quiet;
@@ -560,6 +563,7 @@ void SdlPlatform::TakeEvents(int waitMilliseconds) {
 }
 
 void SdlPlatform::HandleEvent(const SDL_Event& e) {
+  ++eventsTaken;
   switch (e.type) {
     case SDL_QUIT:
       // Closed by the window manager: the program's own exit, with its question.
@@ -693,6 +697,39 @@ void SdlPlatform::WarpPointer(int nx, int ny) {
 void SdlPlatform::SleepUntil(int64_t ns) {
   const int64_t wait = ns - Now();
   if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+}
+
+int SdlPlatform::WaitRetracesUnlessInput(int n) {
+  const int64_t start = Retrace();
+  const uint64_t before = eventsTaken;
+  WaitRetrace();  // the first as ever: takes the events in and presents what the pass drew
+  if (!window || n <= 1 || eventsTaken != before) return 1;
+  // Asleep until the last retrace begins or an event comes, whichever is
+  // first; the event's retrace then begins as ever. The cue shown over the
+  // top bar in full screen goes on time.
+  int64_t last = start + n;
+  if (cueUntil > start + 1 && FullScreen()) last = std::min(last, cueUntil);
+  const int64_t deadline = retraces.StartOf(last);
+  bool woken = false;
+  for (int64_t wait = deadline - Now(); wait > 0 && !woken; wait = deadline - Now()) {
+    SDL_Event e;
+    // Whole milliseconds, rounded down: the rest is slept below.
+    const int ms = static_cast<int>(std::min<int64_t>(wait / 1000000, 1000));
+    if (ms == 0) break;
+    if (SDL_WaitEventTimeout(&e, ms)) {
+      HandleEvent(e);
+      while (SDL_PollEvent(&e)) HandleEvent(e);
+      woken = true;
+    }
+  }
+  if (woken) {
+    WaitRetrace();
+  } else {
+    SleepUntil(deadline);
+    input.RetracePassed();
+    RetraceBegan(Retrace());
+  }
+  return static_cast<int>(std::clamp<int64_t>(Retrace() - start, 1, n));
 }
 
 void SdlPlatform::RetraceBegan(int64_t index) {
@@ -942,6 +979,7 @@ void SdlPlatform::ReduceBands(const std::vector<Band>& bands, const PictureFit& 
 }
 
 void SdlPlatform::StartTone() {
+  OpenSound();
   if (audioDevice) {
     // A square wave; the phase carries on from the last beep so that two
     // beeps in a row join without a click.

@@ -94,10 +94,12 @@ class SdlPlatform : public CorePlatform {
   ~SdlPlatform() override;
 
   // Whether a display can be reached is found when the window opens: 18
-  // opens it (and the sound); a failure writes why on standard error and
+  // opens it (the sound opens at the first beep); a failure writes why on standard error and
   // ends the program with status 1 (throws ProgramEnd). 3 closes it.
   void SetDisplayMode(int mode) override;
   void Poll() override;
+  // Sleeps in SDL_WaitEventTimeout, so an idle window costs next to nothing.
+  int WaitRetracesUnlessInput(int retraces) override;
   void WarpPointer(int nx, int ny) override;
   void ConsoleWrite(std::string_view text) override;
   // The window's title.
@@ -125,7 +127,7 @@ class SdlPlatform : public CorePlatform {
   // Where the picture lies in the window now.
   PictureFit Picture() const { return Fit(); }
   bool FullScreen() const;
-  bool SoundOpen() const { return audioDevice != 0; }
+  bool SoundOpen() const { return audioDevice != 0; }  // false until the first beep
   SDL_Window* Window() const { return window; }
   SDL_Renderer* Renderer() const { return renderer; }  // null on the surface path
   PresentPath Path() const { return path; }
@@ -211,7 +213,9 @@ class SdlPlatform : public CorePlatform {
   int pixelsRenewed = 0;
 
   bool dropNextText = false;  // the text of the last key press is not its meaning
+  uint64_t eventsTaken = 0;   // SDL events handled, to tell a wait that input came
 
+  bool soundTried = false;  // opening the sound was tried (at the first beep)
   unsigned audioDevice = 0;
   int audioRate = 0;
   double phase = 0;             // of the square wave, in cycles

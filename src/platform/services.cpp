@@ -167,6 +167,17 @@ void WaitRetraces(int n) {
   }
 }
 
+int WaitPassesUnlessInput(int passes) {
+  int retraces = CurrentPlatform().WaitRetracesUnlessInput(2 * passes);
+  Pump();
+  if (retraces % 2 != 0) {  // whole passes only
+    CurrentPlatform().WaitRetrace();
+    Pump();
+    ++retraces;
+  }
+  return retraces / 2;
+}
+
 void Beep() {
   ++services.beepCount;
   CurrentPlatform().Beep();

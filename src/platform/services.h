@@ -57,6 +57,11 @@ KeyCode ReadKey();
 void PushKey(int code);  // scan code * 256 + ASCII code
 void DiscardKeys();
 void WaitRetraces(int n);
+// For the main loop when a pass left nothing to do until `passes` passes
+// from now unless input comes: waits as WaitRetraces(2) that many times,
+// or fewer when input arrives (until the end of the pass it came in).
+// Returns the passes waited, 1 to `passes`.
+int WaitPassesUnlessInput(int passes);
 void Beep();
 void SetDisplayMode(int mode);
 // The text the platform shows around the picture (the window title).

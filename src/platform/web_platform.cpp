@@ -127,6 +127,7 @@ WebPlatform::~WebPlatform() {
 
 void WebPlatform::SetDisplayMode(int mode) {
   shown = mode == 18;
+  ShowHeldBackMove();
   if (shown)
     input.ForgetPresented();
   else
@@ -149,11 +150,37 @@ void WebPlatform::Poll() {
   LookAtFolderIfDue();
 }
 
-void WebPlatform::WarpPointer(int nx, int ny) { MovedTo(nx, ny); }
+void WebPlatform::WarpPointer(int nx, int ny) { input.MovedTo(nx, ny); }
+
+void WebPlatform::PointerMoved(int nx, int ny) {
+  if (!pressUnseen) {
+    input.MovedTo(nx, ny);
+    return;
+  }
+  moveHeldBack = true;
+  heldBackX = nx;
+  heldBackY = ny;
+}
+
+void WebPlatform::ShowHeldBackMove() {
+  pressUnseen = false;
+  if (!moveHeldBack) return;
+  moveHeldBack = false;
+  input.MovedTo(heldBackX, heldBackY);
+}
 
 void WebPlatform::MouseButton(int button, bool down) {
   // A third button means nothing to the program.
-  if (shown && (button == 0 || button == 2)) input.MouseButton(button == 2, down);
+  if (!shown || (button != 0 && button != 2)) return;
+  input.MouseButton(button == 2, down);
+  if (down) pressUnseen = true;
+}
+
+bool WebPlatform::ButtonsHeld() {
+  const bool held = CorePlatform::ButtonsHeld();
+  // The program has seen the press where it was made; now it may move on.
+  ShowHeldBackMove();
+  return held;
 }
 
 bool WebPlatform::KeyDown(std::string_view code, std::string_view key, unsigned modifiers, bool repeat) {
@@ -181,6 +208,7 @@ void WebPlatform::KeyboardLost() { input.ShiftsLost(); }
 
 void WebPlatform::EverythingLost() {
   // A release away from the page would never arrive.
+  ShowHeldBackMove();
   input.MouseLost();
   input.ShiftsLost();
 }
@@ -278,7 +306,7 @@ EMSCRIPTEN_KEEPALIVE void vtx_web_pointer_moved(double offsetX, double offsetY, 
   vtx::WebPlatform* p = vtx::activePlatform;
   if (!p) return;
   const vtx::ScreenPixel at = vtx::ScreenPixelAt(offsetX, offsetY, shownWidth, shownHeight);
-  if (at.inside || p->MouseHeld()) p->MovedTo(at.x, at.y);
+  if (at.inside || p->MouseHeld()) p->PointerMoved(at.x, at.y);
 }
 
 // A button went down or up: 0 left (or a finger), 2 right.

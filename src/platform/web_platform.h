@@ -27,8 +27,10 @@ class WebPlatform : public CorePlatform {
   ~WebPlatform() override;
 
   // What the browser's callbacks report (positions in screen pixels, not
-  // yet clamped).
-  void MovedTo(int nx, int ny) { input.MovedTo(nx, ny); }
+  // yet clamped). A move that comes after a press the program has not
+  // looked at yet waits until it has: the press belongs where it was made,
+  // also when a finger presses and moves on at once.
+  void PointerMoved(int nx, int ny);
   void MouseButton(int button, bool down);  // 0 left, 2 right
   bool MouseHeld() const { return input.MouseHeld(); }
   // True when the browser must not act on the key as well.
@@ -41,6 +43,7 @@ class WebPlatform : public CorePlatform {
 
   // 18 shows the canvas and starts taking input; 3 stops (the program is ending).
   void SetDisplayMode(int mode) override;
+  bool ButtonsHeld() override;
   void Poll() override;
   // The browser cannot move the user's pointer: the program's pointer moves,
   // and the next movement of the mouse takes it back to the mouse.
@@ -79,7 +82,13 @@ class WebPlatform : public CorePlatform {
   void LookAtFolderIfDue();
   static void TraceLine(void* self, const char* line);
 
+  // Where the pointer moved since a press the program has not seen yet.
+  void ShowHeldBackMove();
+
   bool shown = false;  // display mode 18
+  bool pressUnseen = false;
+  bool moveHeldBack = false;
+  int heldBackX = 0, heldBackY = 0;
   std::string title;
   std::string cues = std::string(1, '\0');  // file, NUL, notice, as last handed over
   std::vector<uint32_t> shownRgb;  // the frame on the canvas

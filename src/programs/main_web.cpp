@@ -17,6 +17,7 @@
 #include "io/circuit_file.h"
 #include "io/print_decode.h"
 #include "model/circuit.h"
+#include "model/undo.h"
 #include "platform/web_platform.h"
 #include "shell/options.h"
 #include "shell/startup.h"
@@ -55,6 +56,12 @@ EMSCRIPTEN_KEEPALIVE int vtx_web_translate_key(const char* code, const char* key
 // The circuit has changes not saved (the page asks before it is closed, and
 // marks the title).
 EMSCRIPTEN_KEEPALIVE int vtx_web_modified() { return vtx::circuit.modified != vtx::FALSE_VALUE ? 1 : 0; }
+
+// Which version of the circuit the program holds: a number that changes
+// whenever an edit, a load, an insert or a step through the history makes
+// another version (the history's serial), and not when only the clocks run.
+// The page's analyses tell by it that their answer is out of date.
+EMSCRIPTEN_KEEPALIVE uint32_t vtx_web_circuit_version() { return vtx::HistoryAt(vtx::HistoryPresent()).serial; }
 
 // The current circuit's file name, starting with '.' when it has none.
 EMSCRIPTEN_KEEPALIVE const char* vtx_web_file_name() { return vtx::fileName; }

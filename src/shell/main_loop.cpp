@@ -1,5 +1,8 @@
 #include "shell/main_loop.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "display/artwork.h"
 #include "display/drawing.h"
 #include "display/screen.h"
@@ -25,6 +28,14 @@ namespace {
 enum class Shape { NONE, ARROW, CONNECT };
 enum class WiredField { A, B };
 
+// What the window's title and the cues were last made from.
+struct TitleShown {
+  const Platform* platform;
+  bool modified;
+  std::string notice;
+  char fileName[FILE_NAME_SIZE + 1];
+};
+
 // Everything the loop keeps from pass to pass.
 struct LoopState {
   int lastReadoutX, lastReadoutY;  // pointer position last shown in the read-out
@@ -46,6 +57,8 @@ struct LoopState {
   uint32_t refusalsSeen;           // RefusalsMade when the loop last looked
   std::string notice;              // where a job went, why a command was refused
   int noticePasses;                // passes the notice still shows
+  TitleShown title;
+  bool busy;                       // the pass did something a next pass may follow up
 };
 LoopState loop;
 
@@ -211,6 +224,7 @@ void EndWiring() {
     if (o.type == LABEL || !DropBox(o).Contains(loop.lastWireX, loop.lastWireY)) continue;
     (loop.wiredInput == WiredField::A ? wired.inputA : wired.inputB) = static_cast<int16_t>(j);
   }
+  AnnounceEdit();
   loop.wiredObject = -1;
   Evaluate();
   RedrawAll();
@@ -253,6 +267,7 @@ void ReleasedButton() {
   }
   // A gesture is a step of the history; the clocks below are not.
   if (gestureEnded) RecordHistory();
+  loop.busy |= gestureEnded;
   if (CountClockPass()) RedrawAll();
 }
 
@@ -279,9 +294,53 @@ void UpdateTitle() {
   } else if (loop.noticePasses > 0 && --loop.noticePasses == 0) {
     loop.notice.clear();
   }
+  // Made again only when what they tell changed, not on every pass.
   const bool modified = circuit.modified != FALSE_VALUE;
+  TitleShown& shown = loop.title;
+  if (shown.platform == &CurrentPlatform() && shown.modified == modified && shown.notice == loop.notice &&
+      std::memcmp(shown.fileName, fileName, sizeof fileName) == 0)
+    return;
+  shown.platform = &CurrentPlatform();
+  shown.modified = modified;
+  shown.notice = loop.notice;
+  std::memcpy(shown.fileName, fileName, sizeof fileName);
   ShowTitle(WindowTitle(fileName, modified, loop.notice));
   ShowCues(FileCue(fileName, modified), loop.notice);
+}
+
+// The longest the loop sleeps through without a look: a termination
+// signal waits at most this long for its backup.
+constexpr int MAX_IDLE_PASSES = 15;
+
+// The end of a pass. After a pass that left nothing to follow up (no key,
+// press, held button, menu, gesture or file opened from outside, and no key
+// waiting), the next passes would only count down, until the clocks tick or
+// the notice ends: the loop sleeps through them until then or until input
+// comes, so an idle program does not wake 30 times a second, and counts
+// them down afterwards. (It looks at the key buffer itself: another poll
+// could make the machine wait for input in the middle of the pass.) A
+// machine whose requests to open a file come without an event to wake it
+// (the browser page) never sleeps longer than a retrace.
+void WaitForNextPass() {
+  const bool quiet = !loop.busy && services.keyCount == 0;
+  loop.busy = false;
+  if (!quiet) {
+    WaitRetraces(2);
+    return;
+  }
+  // Without a CLOCK a tick changes nothing to see, so it may come late.
+  bool anyClock = false;
+  for (int i = 0; i < circuit.count && !anyClock; ++i) anyClock = circuit.rows[i].type == CLOCK;
+  int due = MAX_IDLE_PASSES;
+  if (clocks.clockPeriod >= 1 && anyClock) due = std::min<int>(due, clocks.clockCountdown);
+  if (loop.noticePasses > 0) due = std::min(due, loop.noticePasses);
+  const int passes = WaitPassesUnlessInput(std::max(due, 1));
+  // The last of them is the next pass itself; the notice then goes in its
+  // UpdateTitle, on time.
+  for (int k = 1; k < passes; ++k) {
+    if (CountClockPass()) RedrawAll();  // never with a CLOCK: the wait ended before its tick
+    if (loop.noticePasses > 1) --loop.noticePasses;
+  }
 }
 
 }  // namespace
@@ -304,6 +363,7 @@ void StartMainLoop() {
     circuit.previousState[i] = TRUE_VALUE;
     circuit.rows[i].selected = FALSE_VALUE;
   }
+  AnnounceEdit();
   SetClockPeriod(START_CLOCK_PERIOD);
   Evaluate();
   RedrawAll();
@@ -325,26 +385,30 @@ void MainLoopPass() {
     if (RunMenus()) {
       px = PointerX();
       py = PointerY();
+      loop.busy = true;
     }
   }
   if (KeyWaiting()) {
     HandleKey();
     RecordHistory();  // every command is a step of the history when it changed the circuit
+    loop.busy = true;
   }
   if (!loop.buttonWasDown && FileToOpenWaiting()) {
     OpenFileFromOutside();
     RecordHistory();
+    loop.busy = true;
   }
   EndGesturesIfRenumbered();
   if (ButtonsDown()) {
     if (!loop.buttonWasDown) NewPress(px, py);
     HeldButton(px, py);
+    loop.busy = true;
   } else {
     ReleasedButton();
   }
   WriteJournal();  // what this pass recorded is safe from a kill once the pass ends
   UpdateTitle();
-  WaitRetraces(2);
+  WaitForNextPass();
 }
 
 void MainLoop() {

@@ -41,6 +41,7 @@ bool Recover(int64_t id) {
   RememberRecoveredFile(h.saved);
   SaveUndo();  // Undo right after the recovery changes nothing, as after a start
   for (int i = 0; i < MAX_OBJECTS; ++i) circuit.previousState[i] = TRUE_VALUE;
+  AnnounceEdit();
   Evaluate();
   return true;
 }

@@ -126,6 +126,7 @@ int RunProgram(int argc, char** argv, Platform& platform, bool journal) {
     InitScreen();
     drawing.gridOn = FALSE_VALUE;
     circuit.count = 0;
+    AnnounceEdit();
     circuit.modified = FALSE_VALUE;
     if (!startFile.empty()) LoadStartFile(startFile);
     SetPointerXRange(0, 638);

@@ -57,6 +57,7 @@ void AddPart(int type) {
   circuit.rows[circuit.count] = {static_cast<int16_t>(type), static_cast<int16_t>(Snap(px) - 4),
                                  static_cast<int16_t>(Snap(py) - 8), -1, -1, TRUE_VALUE, FALSE_VALUE};
   ++circuit.count;
+  AnnounceEdit();
   RedrawAll();
   circuit.modified = TRUE_VALUE;
 }
@@ -79,6 +80,7 @@ void AddLabel() {
   SetLabelText(row, text);
   row.selected = FALSE_VALUE;
   ++circuit.count;
+  AnnounceEdit();
   RedrawAll();
   circuit.modified = TRUE_VALUE;
 }
@@ -169,6 +171,7 @@ void DuplicateSelection() {
     }
   }
   circuit.count = static_cast<int16_t>(n);
+  AnnounceEdit();
   circuit.modified = TRUE_VALUE;
   RedrawAll();
 }
@@ -186,6 +189,7 @@ void InvertSelection() {
     if (TwoInputGate(o.type)) std::swap(o.inputA, o.inputB);
     circuit.modified = TRUE_VALUE;
   }
+  AnnounceEdit();
   RedrawAll();
 }
 
@@ -200,6 +204,7 @@ void ConvertDeMorgan() {
     o.type = static_cast<int16_t>(DeMorganPartner(o.type));
     circuit.modified = TRUE_VALUE;
   }
+  AnnounceEdit();
   RedrawAll();
 }
 
@@ -227,6 +232,7 @@ void KillAll() {
     SaveUndo();
     DeselectAll();
     circuit.count = 0;
+    AnnounceEdit();
     circuit.modified = FALSE_VALUE;
   }
   RedrawAll();

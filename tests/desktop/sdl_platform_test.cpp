@@ -788,8 +788,9 @@ TEST_P(SdlPresentTest, InFullScreenTheCuesShowForAMomentOverTheTopBar) {
   EXPECT_GT(differ, 1000);
   EXPECT_EQ(page, picture) << "the program's picture is not drawn on";
 
-  // Its moment over, the window shows the picture alone again.
-  for (int i = 0; i < SdlPlatform::CUE_RETRACES; ++i) p.WaitRetrace();
+  // Its moment over, the window shows the picture alone again, and a
+  // program asleep until input is woken for that.
+  EXPECT_LE(p.WaitRetracesUnlessInput(3 * SdlPlatform::CUE_RETRACES), SdlPlatform::CUE_RETRACES);
   ExpectWindowShows(200, 100, "after the cue's moment");
 }
 
@@ -902,12 +903,42 @@ TEST_F(SdlPlatformTest, RetracesComeSixtyTimesASecondWithoutSpinning) {
   EXPECT_LT(cpu, 0.5 * wall);
 }
 
+TEST_F(SdlPlatformTest, AnIdleWaitSleepsThroughRetracesUntilInputComes) {
+  SdlPlatform& p = Open();
+  p.WaitRetrace();
+  std::clock_t cpu0 = std::clock();
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(p.WaitRetracesUnlessInput(30), 30);
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double cpu = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+  EXPECT_GE(wall, 29.0 / 60.0);
+  EXPECT_LT(cpu, 0.25 * wall);
+  // An event ends the wait at the next retrace, and is taken in.
+  std::thread closer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  });
+  const int waited = p.WaitRetracesUnlessInput(600);
+  closer.join();
+  EXPECT_LT(waited, 600);
+  EXPECT_EQ(p.TakeKey(), 27);
+  // Input that came during the pass before ends it after one retrace.
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_EQ(p.WaitRetracesUnlessInput(600), 1);
+  EXPECT_EQ(p.TakeKey(), 27);
+}
+
 TEST_F(SdlPlatformTest, BeepIsA398HzSquareWaveOf55Milliseconds) {
   SdlPlatform& p = Open();
-  ASSERT_TRUE(p.SoundOpen());
+  EXPECT_FALSE(p.SoundOpen());  // the first frame does not wait for the sound: it opens at the first beep
   auto t0 = std::chrono::steady_clock::now();
   p.Beep();
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_TRUE(p.SoundOpen());
   EXPECT_GE(took, 0.055);
   // The disk driver writes the samples out in real time (silence when there
   // are none): wait until the tone and some silence after it are in the file.
@@ -956,11 +987,11 @@ TEST_F(SdlPlatformTest, BeepIsA398HzSquareWaveOf55Milliseconds) {
 TEST_F(SdlPlatformTest, WithoutSoundABeepIsASilentWaitOfTheSameLength) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   SdlPlatform& p = Open();
-  EXPECT_FALSE(p.SoundOpen());
   EXPECT_TRUE(p.WindowOpen());
   auto t0 = std::chrono::steady_clock::now();
   p.Beep();
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_FALSE(p.SoundOpen());
   EXPECT_GE(took, 0.055);
 }
 

@@ -86,7 +86,7 @@ err_has "vtxtool table: no circuit file given"
 run 2 "$vtxtool" table "$half" "$counter"
 err_has "one circuit file at a time"
 run 2 "$vtxtool" table "$half" --format xml
-err_has 'unknown format "xml": text, csv or markdown'
+err_has 'unknown format "xml": text, csv, markdown or latex'
 run 2 "$vtxtool" render "$half"
 err_has "no picture to write (-o OUT.png)"
 run 2 "$vtxtool" render "$half" -o "$work/x.png" --scale 0
@@ -289,6 +289,31 @@ out_is "tick,Sum,Carry
 2,1,0
 3,1,0"
 err_is "vtxtool trace: $half has no CLOCK: nothing changes from tick to tick"
+# Presses with the other outputs: the LaTeX table and every diagram follow
+# them (a diagram of the same trace without them differs).
+latch=$ex/LATCH.VTX
+run 0 "$vtxtool" trace "$latch" --ticks 4 --press E@1,3 --press d@2 --format latex
+out_is '\begin{tabular}{c|c}
+tick & Q \\
+\hline
+0 & 1 \\
+1 & 1 \\
+2 & 1 \\
+3 & 0 \\
+4 & 0 \\
+\end{tabular}'
+for pressed in without with; do
+  presses=()
+  [ "$pressed" = with ] && presses=(--press E@1,3 --press d@2)
+  run 0 "$vtxtool" trace "$latch" --ticks 4 "${presses[@]}" --final --png "$work/latch-$pressed.png" \
+    --svg "$work/latch-$pressed.svg" --pdf "$work/latch-$pressed.pdf"
+done
+out_is "tick | Q
+4    | 0"
+for kind in png svg pdf; do
+  [ -s "$work/latch-with.$kind" ] || fail "trace --press wrote no --$kind diagram"
+  ! cmp -s "$work/latch-with.$kind" "$work/latch-without.$kind" || fail "the --$kind diagram ignores the presses"
+done
 
 # ------------------------------------------------------------------- check
 "$vtxtool" table "$half" --format csv >"$work/half.csv"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The files vtxtool writes (render -o, verilog -o, trace --png, decode-print
-# -o) go through one writer: a write-protected target is refused for every
+# The files vtxtool writes (render -o as PNG, SVG or PDF, verilog -o, trace
+# --png, --svg, --pdf and --wavedrom, decode-print -o) go through one writer: a write-protected target is refused for every
 # user, root included; the temporary file has a name of its own (a user's
 # OUT.v.tmp is never taken over); an output that is one of the inputs is
 # refused; a folder as output says so; a full disk leaves the old output
@@ -36,16 +36,21 @@ fi
 command_line() {
   case $1 in
     render) echo "render HALFADD.VTX -o $2" ;;
+    render-svg) echo "render HALFADD.VTX --format svg -o $2" ;;
+    render-pdf) echo "render HALFADD.VTX --format pdf -o $2" ;;
     verilog) echo "verilog COUNTER4.VTX -o $2" ;;
     trace) echo "trace COUNTER4.VTX --ticks 4 --png $2" ;;
+    trace-svg) echo "trace COUNTER4.VTX --ticks 4 --svg $2" ;;
+    trace-pdf) echo "trace COUNTER4.VTX --ticks 4 --pdf $2" ;;
+    trace-wavedrom) echo "trace COUNTER4.VTX --ticks 4 --wavedrom $2" ;;
     decode-print) echo "decode-print $job -o $2" ;;
   esac
 }
 # The input each command reads.
 input_of() {
   case $1 in
-    render) echo HALFADD.VTX ;;
-    verilog | trace) echo COUNTER4.VTX ;;
+    render*) echo HALFADD.VTX ;;
+    verilog | trace*) echo COUNTER4.VTX ;;
     decode-print) echo "$job" ;;
   esac
 }
@@ -60,7 +65,7 @@ vtx() {
   [ "$status" = "$want" ] || fail "vtxtool $*: status $status, expected $want: $message"
 }
 
-for command in render verilog trace decode-print; do
+for command in render render-svg render-pdf verilog trace trace-svg trace-pdf trace-wavedrom decode-print; do
   if [ "$command" = decode-print ] && [ -z "$job" ]; then
     echo "SKIP: decode-print (no print job without voltarix-headless)"
     continue
@@ -102,6 +107,15 @@ own_tmp   | out.bin |
 link      | out.bin |
 TABLE
 done
+
+# ---- Every output of trace is checked before any is written ---------------
+rm -rf out.* OUT.*
+printf old >out.pdf && chmod 0444 out.pdf
+vtx 2 trace COUNTER4.VTX --ticks 4 --png out.png --svg out.svg --wavedrom out.json --pdf out.pdf
+[[ "$message" == *"cannot write out.pdf: it is write-protected"* ]] || fail "trace, a protected --pdf: the message is: $message"
+[ ! -e out.png ] && [ ! -e out.svg ] && [ ! -e out.json ] || fail "trace wrote some outputs before refusing another: $(ls -A)"
+[ -z "$(cat stdout.txt)" ] || fail "trace ran before refusing its --pdf: $(cat stdout.txt)"
+echo "ok: trace checks every output before it writes any"
 
 # ---- A full disk leaves the old output whole -----------------------------
 mkdir full

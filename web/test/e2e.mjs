@@ -6,6 +6,7 @@
 //   VOLTARIX_WEB_URL=http://127.0.0.1:PORT/ node e2e.mjs   (a page served elsewhere)
 //   VOLTARIX_WEB_STEPS=tabs ...   (only the two-tab steps of storage_steps.mjs)
 //   VOLTARIX_WEB_STEPS=journal ...   (only the recovery journal's, journal_steps.mjs)
+//   VOLTARIX_WEB_STEPS=first ...  (only the laptop and phone steps of first_minutes_steps.mjs)
 //
 // The steps follow a user: the key table; Shift and a drag that leaves the
 // picture; a gate placed with a key and wired from a button with the mouse
@@ -30,6 +31,7 @@ import { createRequire } from 'node:module';
 import { serve } from './serve.mjs';
 import { storageSteps } from './storage_steps.mjs';
 import { journalSteps } from './journal_steps.mjs';
+import { laptopSteps, phoneSteps } from './first_minutes_steps.mjs';
 
 if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
   console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
@@ -399,10 +401,25 @@ function recoverySteps(base) {
     traceLength, base, root: ROOT, WAIT_MS });
 }
 
+function firstMinutes(base) {
+  return { step, check, Failure, page, newBrowser, useTab, started, measure, exactPointer, move, key, waitTitle, waitTrace,
+    traceLength, base, example, base64url, vtxtool, ROOT, WAIT_MS };
+}
+
 async function run() {
   if (process.env.VOLTARIX_WEB_STEPS === 'tabs' || process.env.VOLTARIX_WEB_STEPS === 'journal') {
     server2 = await serve(process.env.VOLTARIX_WEB_DIR);
     await (process.env.VOLTARIX_WEB_STEPS === 'tabs' ? tabSteps : recoverySteps)(server2.url);
+    return;
+  }
+  if (process.env.VOLTARIX_WEB_STEPS === 'first') {
+    server2 = await serve(process.env.VOLTARIX_WEB_DIR);
+    ({ context, page } = await newBrowser({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 }));
+    await laptopSteps(firstMinutes(server2.url));
+    await phoneSteps(firstMinutes(server2.url));
+    await step('the page reported no errors or warnings', async () => {
+      check(errors.length === 0, errors.join('; '));
+    });
     return;
   }
   ({ context, page } = await newBrowser({ viewport: { width: 1312, height: 1100 }, deviceScaleFactor: 1 }));
@@ -999,11 +1016,14 @@ async function run() {
     check(await page.evaluate(() => Module.arguments.includes('--palette=safe')), 'the program was not given --palette=safe');
     check(await page.locator('#palette').inputValue() === 'safe', 'the page forgot the palette');
     check((await colours()) !== classic, 'the program shows the classic colours with --palette=safe');
+    check(await page.locator('#colour-words').textContent() === 'blue is true, orange (dashed) is false',
+      'the heading names the safe colours ' + JSON.stringify(await page.locator('#colour-words').textContent()));
     const back = page.waitForEvent('load', { timeout: WAIT_MS });
     await page.locator('#palette').selectOption('classic');
     await back;
     await started();
     check(await page.evaluate(() => !Module.arguments.includes('--palette=safe')), 'the classic palette still passes --palette=safe');
+    check(await page.locator('#colour-words').textContent() === 'green is true, red is false', 'the heading names the wrong colours');
   });
 
   await step('on plain http from another machine the page works and says offline use needs https', async () => {
@@ -1063,45 +1083,28 @@ async function run() {
     await boxed.waitForFunction(() => Module.voltarix.traceLines.includes('beep'), null, { timeout: WAIT_MS });
     check(await boxed.evaluate(() => Module.voltarix.modified() && !Module.folder.exists('LOST.VTX')),
       'a save in the frame without storage counted as done');
+    // It says so in the frame, in sight, and why the save failed over the
+    // picture's top bar.
+    const frameBox = await page.locator('#boxed').boundingBox();
+    const noteBox = await page.frameLocator('#boxed').locator('#embed-note').boundingBox();
+    check(noteBox && noteBox.y + noteBox.height <= frameBox.y + frameBox.height && noteBox.x + noteBox.width <= frameBox.x + frameBox.width,
+      `the note (${JSON.stringify(noteBox)}) is not inside the frame (${JSON.stringify(frameBox)})`);
+    await boxed.waitForFunction(() => /^cannot write LOST\.VTX/.test(document.getElementById('corner-notice').textContent) &&
+      !document.getElementById('corner-cues').hidden, null, { timeout: WAIT_MS });
+    const cueBox = await page.frameLocator('#boxed').locator('#corner-cues').boundingBox();
+    check(cueBox.y - frameBox.y < 2 && cueBox.height < 20, 'the reason is not over the top bar: ' + JSON.stringify(cueBox));
   });
+
+  // ---- The first minutes at 1366x768 (first_minutes_steps.mjs) ----------------------
+  await laptopSteps(firstMinutes(BASE2));
 
   // ---- Two tabs of one browser and the folder they share (storage_steps.mjs) ---------
   await tabSteps(BASE2);
   // ---- The recovery journal, and two tabs saving one file (journal_steps.mjs) -------
   await recoverySteps(BASE2);
 
-  // ---- A phone ---------------------------------------------------------------------
-  ({ context, page } = await newBrowser({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
-
-  await step('on a 390x844 phone the picture fits the width, the side panel below it', async () => {
-    await page.goto(BASE2 + '?trace');
-    await started();
-    check(box.width <= 390 && box.width >= 370, `the picture is ${box.width} wide`);
-    check(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'the page is wider than the phone');
-    const panel = await page.locator('#controls').boundingBox();
-    check(panel.y >= box.y + box.height, 'the side panel is not below the picture');
-    check(panel.x >= 0 && panel.x + panel.width <= 390, `the side panel spans ${panel.x}..${panel.x + panel.width}`);
-    await exactPointer();
-  });
-
-  await step('a one-finger touch drag works as a mouse drag', async () => {
-    const cdp = await context.newCDPSession(page);
-    const touch = async (type, x, y) => {
-      const c = client(x, y);
-      await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x: c.x, y: c.y }] });
-    };
-    let from = await traceLength();
-    await touch('touchStart', 200, 200);
-    await waitTrace(/^pointer 200 200$/, from);
-    await waitTrace(/^buttons 1$/, from);
-    from = await traceLength();
-    await touch('touchMove', 300, 250);
-    await waitTrace(/^pointer 300 250$/, from);
-    from = await traceLength();
-    await touch('touchEnd');
-    await waitTrace(/^buttons 0$/, from);
-    await cdp.detach();
-  });
+  // ---- A phone, with touch (first_minutes_steps.mjs) ---------------------------------
+  await phoneSteps(firstMinutes(BASE2));
 
   await step('the page reported no errors or warnings', async () => {
     check(errors.length === 0, errors.join('; '));

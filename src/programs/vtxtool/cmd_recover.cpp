@@ -102,6 +102,7 @@ int RecoverCommand(const std::vector<std::string>& args) {
   const UndoSnapshot& version = history.versions[static_cast<size_t>(step - 1)];
   circuit.count = version.count;
   for (int i = 0; i < version.count; ++i) circuit.rows[i] = version.rows[i];
+  AnnounceEdit();
   const std::string text = CircuitFileText();
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);

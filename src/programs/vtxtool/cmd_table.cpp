@@ -8,7 +8,7 @@ namespace vtx::tool {
 
 namespace {
 const char* const HELP =
-    "usage: vtxtool table FILE.VTX [--format text|csv|markdown]\n"
+    "usage: vtxtool table FILE.VTX [--format text|csv|markdown|latex]\n"
     "\n"
     "Prints the truth table: every BUTTON is an input, every TERMINAL an output.\n"
     "A signal is named by the LABEL written beside it on about the same row (to\n"
@@ -23,7 +23,9 @@ const char* const HELP =
     "therefore depend on this order; a combinational one cannot.\n"
     "\n"
     "  --format F   text (aligned columns, the default), csv (the form that\n"
-    "               vtxtool check reads) or markdown\n"
+    "               vtxtool check reads), markdown, or latex (a tabular to\n"
+    "               paste into a document, its names' special characters\n"
+    "               escaped)\n"
     "\n"
     "At most 16 buttons (65536 rows). Exit status: 0 printed, 2 bad usage, an\n"
     "unreadable or malformed file, or too many buttons.\n";

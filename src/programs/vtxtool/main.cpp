@@ -14,8 +14,10 @@ const char* const USAGE =
     "usage: vtxtool COMMAND [ARGUMENTS]\n"
     "\n"
     "  render FILE.VTX -o OUT.png       the screen as the program shows the circuit\n"
+    "                                   (.svg or .pdf: vector shapes for reports)\n"
     "  table FILE.VTX                   its truth table (buttons in, terminals out)\n"
-    "  trace FILE.VTX --ticks N         its terminals as the clocks run\n"
+    "  trace FILE.VTX --ticks N         its terminals as the clocks run (timing\n"
+    "                                   diagrams as PNG, SVG, PDF, WaveDrom)\n"
     "  check FILE|DIR... EXPECTED.csv   grade circuits against an expected table\n"
     "  decode-print JOB -o OUT.png      a print job back into its picture\n"
     "  verilog FILE.VTX [-o OUT.v]      the circuit as a Verilog module (--testbench N)\n"
@@ -41,6 +43,7 @@ const Command COMMANDS[] = {
 
 int main(int argc, char** argv) {
   vtx::SetExecutablePath(argc > 0 ? argv[0] : nullptr);
+  vtx::UseTicksRunner(vtx::tool::RunNativeTicks);
   if (argc < 2) {
     std::fputs(USAGE, stderr);
     return vtx::tool::STATUS_BAD_INPUT;

@@ -9,11 +9,14 @@
 
 #include "analysis/expected.h"
 #include "analysis/failure.h"
+#include "analysis/screen_export.h"
 #include "analysis/session.h"
 #include "analysis/signals.h"
 #include "analysis/table_format.h"
 #include "analysis/timing_diagram.h"
 #include "analysis/truth_table.h"
+#include "analysis/vector_picture.h"
+#include "model/logic.h"
 
 namespace vtx::tool {
 
@@ -36,6 +39,18 @@ std::vector<std::string> StructuralProblems();
 // with those presses. `source` is the file's name for the comments.
 std::string WriteVerilog(const std::string& moduleBase, const std::string& source, bool testbench, uint64_t ticks,
                          const std::vector<ButtonPress>& presses = {});
+
+// ----------------------------------------------------------- native_ticks.cpp
+
+// Runs long stretches of ticks of a circuit the quick way takes through C
+// code made for it by the system's compiler (cc), loaded once per circuit;
+// declines stretches too short to pay for making it, and whenever cc is
+// missing or fails, or VOLTARIX_NATIVE_TICKS=0. For UseTicksRunner.
+TicksRun RunNativeTicks(const LevelisedCircuit& net, uint8_t* values, uint64_t ticks);
+// The same for any number of ticks (tests).
+TicksRun NativeTicks(const LevelisedCircuit& net, uint8_t* values, uint64_t ticks);
+// The C source of that function, `voltarix_ticks`.
+std::string NativeTicksSource(const LevelisedCircuit& net);
 
 // ------------------------------------------------------------------ cmd_*.cpp
 
@@ -76,10 +91,10 @@ class Options {
   bool help = false;
 };
 
-// A file a command writes (its -o, trace's --png). Made before the work, so
-// that a target that can never be written is refused at once: a folder, a
-// write-protected file (for every user, root included), or one of the
-// command's `inputs`. Written through a temporary file of a name of its own
+// A file a command writes (its -o, trace's --png, --svg, --pdf and
+// --wavedrom). Made before the work, so that a target that can never be
+// written is refused at once: a folder, a write-protected file (for every
+// user, root included), or one of the command's `inputs`. Written through a temporary file of a name of its own
 // beside it, synced and renamed into place, so that a failure (a full disk)
 // leaves an older file whole. A symbolic link is written through. Failures
 // are Failure 2 naming the file and the reason.
@@ -99,5 +114,16 @@ class OutputFile {
 // pictures (classic when absent); a bad name is a usage error.
 void UsePaletteOption(const Options& options);
 
+// ------------------------------------------------------------ vector_files.cpp
+
+enum class PictureFormat { PNG, SVG, SVGZ, PDF };
+
+// The format a picture's name asks for: .svg, .svgz (gzipped SVG) or .pdf,
+// in any case; anything else is PNG.
+PictureFormat PictureFormatOf(const std::string& path);
+
+// The bytes of a vector picture's file, `scale` times its size in pixels
+// (for PDF, in points).
+std::string VectorFile(const VectorPicture& picture, PictureFormat format, int scale);
 
 }  // namespace vtx::tool
