@@ -87,6 +87,7 @@ void ChangeHistoryAtRandom(const std::function<int(int)>& pick) {
         if (o.type == BUTTON && pick(2)) o.state = static_cast<int16_t>(~o.state);
         else if (pick(2)) o.selected = o.selected ? FALSE_VALUE : TRUE_VALUE;
         else o.x = static_cast<int16_t>(pick(600));
+        AnnounceEdit();
       }
       break;
     case 3: StepHistory(pick(2) ? -1 - pick(3) : 1 + pick(3)); break;

@@ -6,7 +6,10 @@
 // a session back for a recovery.
 //
 // The program never waits for a write: the page stores each pass's changes
-// in a transaction of its own while the program sleeps until its next pass.
+// in a transaction of its own while the program sleeps until its next pass,
+// and chains what comes meanwhile by itself, so an idle loop that sleeps
+// through many passes needs no wake-up for the journal (a failed write is
+// tried again only once the history changes, which takes a pass anyway).
 // Only the start waits, once, for the page to have looked at the sessions
 // it may offer, and a recovery for its session to be read.
 #include <emscripten.h>
