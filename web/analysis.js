@@ -1,6 +1,8 @@
 // Beside the picture: the truth table and the timing diagram of the circuit
 // as Voltarix holds it now, computed by the program's own analyses (the same
-// as vtxtool table and vtxtool trace --png). They are computed when asked,
+// as vtxtool table and vtxtool trace --png), with the files vtxtool writes
+// for them (CSV, PNG, SVG, WaveDrom), and the picture as vtxtool render's
+// SVG, made by the program's own code too. They are computed when asked,
 // and again whenever the circuit becomes another one (an edit, a load, an
 // insert) while they are shown, so what is shown is never out of date; the
 // clocks running do not count, and the circuit keeps running undisturbed.
@@ -15,8 +17,11 @@
   // A diagram of more ticks than this is not drawn again on each edit (a
   // 500-row circuit takes about a quarter second for 10000), but cleared.
   const TICKS_LIVE = 1000;
+  // The ticks the diagram's PNG shows, and its SVG and the WaveDrom file.
+  const PICTURE_TICKS = 512, VECTOR_TICKS = 2048;
 
-  const program = window.voltarixPage.program;
+  const page = window.voltarixPage;
+  const program = page.program;
   // The circuit's name for the files offered, without its extension.
   function stem(v) {
     return (v.circuitName() || 'circuit').replace(/\.[^.]*$/, '');
@@ -118,6 +123,7 @@
   });
 
   // ---- The timing diagram ---------------------------------------------------
+  let diagramName = '';  // the shown diagram's files, without their extension
   function showDiagram() {
     const v = program();
     if (!v) return;
@@ -130,7 +136,7 @@
     }
     shownFor.diagram = v.circuitVersion();
     const answer = v.timingDiagram(ticks, DIAGRAM_SCALE);
-    const name = stem(v) + '-' + ticks + '-ticks';
+    const name = diagramName = stem(v) + '-' + ticks + '-ticks';
     const csv = $('diagram-csv');
     if (csv.href) URL.revokeObjectURL(csv.href);
     csv.href = URL.createObjectURL(new Blob([answer.csv], { type: 'text/csv' }));
@@ -150,13 +156,47 @@
       img.alt = 'Timing diagram of ' + (v.circuitName() || 'the circuit') + ' over ' + ticks + ' ticks';
       img.hidden = false;
       $('diagram-links').hidden = false;
-      $('diagram-note').textContent = ticks > 512
-        ? 'The diagram shows the first 512 ticks; the CSV has all ' + ticks + '.' : '';
+      $('diagram-note').textContent = diagramNote(ticks);
     }, 'image/png');
   }
+  // How much of a long trace each file holds (as vtxtool trace's).
+  function diagramNote(ticks) {
+    if (ticks > VECTOR_TICKS) {
+      return 'The diagram shows the first ' + PICTURE_TICKS + ' ticks, its SVG and the WaveDrom file the first ' +
+        VECTOR_TICKS + '; the CSV has all ' + ticks + '.';
+    }
+    if (ticks > PICTURE_TICKS) {
+      return 'The diagram shows the first ' + PICTURE_TICKS + ' ticks; its SVG, the CSV and the WaveDrom file have all ' +
+        ticks + '.';
+    }
+    return '';
+  }
+  // The diagram's other files, made by the program when asked, from the
+  // trace of the diagram shown.
+  function offerDiagramFile(id, kind, type, extension) {
+    $(id).addEventListener('click', function (e) {
+      e.preventDefault();
+      const v = program();
+      if (!v || shownFor.diagram === null) return;
+      page.download(new Blob([v.diagramFile(kind, DIAGRAM_SCALE)], { type: type }), diagramName + extension);
+    });
+  }
+  offerDiagramFile('diagram-svg', 'svg', 'image/svg+xml', '.svg');
+  offerDiagramFile('diagram-wavedrom', 'wavedrom', 'application/json', '.json');
   $('diagram-show').addEventListener('click', showDiagram);
   $('diagram-ticks').addEventListener('keydown', function (e) {
     if (e.key === 'Enter') showDiagram();
+  });
+
+  // ---- The picture -------------------------------------------------------------
+  $('picture-svg').addEventListener('click', function () {
+    const v = program();
+    if (!v) {
+      $('picture-note').textContent = 'Voltarix is not running: start it again for a picture.';
+      return;
+    }
+    $('picture-note').textContent = '';
+    page.download(new Blob([v.pictureSvg($('picture-area').value)], { type: 'image/svg+xml' }), stem(v) + '.svg');
   });
 
   // ---- Never out of date ------------------------------------------------------

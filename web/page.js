@@ -10,7 +10,8 @@
 //   files.js      the file table: circuits and printouts, adding, downloading,
 //                 deleting, the examples, downloading every save
 //   share.js      share links: making them, opening them
-//   analysis.js   the truth table and the timing diagram
+//   analysis.js   the truth table and the timing diagram, and the files made
+//                 of them and of the picture (SVG, WaveDrom)
 //   cues.js       the program's cues: a refusal's reason in the status line,
 //                 the file's mark and the reason over the picture in full screen
 //   touch.js      a finger on the picture: tap, hold with a loupe, drag

@@ -279,16 +279,35 @@
     const name = UTF8ToString(Module._vtx_web_file_name());
     return name.startsWith('.') ? '' : name;
   };
-  // The circuit as it is now, as the bytes of its file.
-  v.circuitBytes = function () {
+  // Bytes the program hands over: `call(lengthAt)` returns where they are
+  // and puts how many at lengthAt.
+  const bytesFrom = function (call) {
     const lengthAt = Module._malloc(4);
     try {
-      const at = Module._vtx_web_circuit_text(lengthAt);
+      const at = call(lengthAt);
       const length = HEAP32[lengthAt >> 2];
       return HEAPU8.slice(at, at + length);
     } finally {
       Module._free(lengthAt);
     }
+  };
+  // The circuit as it is now, as the bytes of its file.
+  v.circuitBytes = function () {
+    return bytesFrom(Module._vtx_web_circuit_text);
+  };
+  // The screen as it is shown now as SVG, the bytes of vtxtool render -o
+  // OUT.svg: `area` 'screen', 'no-bar' (--no-bar) or 'crop' (--crop).
+  v.pictureSvg = function (area) {
+    return bytesFrom(function (lengthAt) {
+      return Module._vtx_web_picture_svg(area === 'no-bar' ? 1 : 0, area === 'crop' ? 1 : 0, lengthAt);
+    });
+  };
+  // The last timingDiagram's trace as the bytes of vtxtool trace's file:
+  // `kind` 'svg' (--svg, drawn `scale` times as large) or 'wavedrom'.
+  v.diagramFile = function (kind, scale) {
+    return bytesFrom(function (lengthAt) {
+      return Module._vtx_web_diagram_file(kind === 'wavedrom' ? 1 : 0, scale, lengthAt);
+    });
   };
   // The truth table of the circuit as it is now (vtxtool table), compared
   // with an expected table when one is given ({name, text}); see

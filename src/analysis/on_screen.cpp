@@ -92,13 +92,20 @@ TraceOnScreen TraceOfCircuitOnScreen(uint64_t ticks) {
   TraceOnScreen result;
   ProgramStateKept kept;
   SettleAsLoaded();
-  TraceRecording recording;
+  TraceRecording& recording = result.recording;
   recording.title = Title();
+  recording.keptTicks = MAX_VECTOR_DIAGRAM_TICKS;
   const std::vector<Signal> signals = TraceSignals(FindSignals(), false);
   TableWriter writer(&result.csv, Format::CSV, TraceColumnNames(signals), 1, {std::to_string(ticks).size()});
   WriteTrace(signals, ticks, {}, false, writer, &recording);
   result.diagram = DrawTimingDiagram(recording);
   return result;
+}
+
+VectorPicture PictureOnScreen(const ScreenArea& area) {
+  VectorPicture picture = ScreenVectors(area);
+  picture.title = Title();
+  return picture;
 }
 
 }  // namespace vtx::analysis

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "analysis/on_screen.h"
+#include "analysis/screen_export.h"
 #include "analysis/table_format.h"
+#include "analysis/timing_diagram.h"
+#include "analysis/vector_picture.h"
 #include "io/circuit_file.h"
 #include "io/print_decode.h"
 #include "model/circuit.h"
@@ -81,7 +84,17 @@ EMSCRIPTEN_KEEPALIVE const char* vtx_web_circuit_text(int* length) {
 namespace {
 std::string answer;              // the last analysis's JSON, valid until the next call
 std::vector<uint8_t> diagramRgba;  // the last timing diagram, as canvas bytes
+// The last timing diagram's trace: its SVG and WaveDrom files are made from
+// it when the page asks for them, so drawing the diagram costs no more.
+vtx::analysis::TraceRecording diagramTrace;
+std::string download;  // the last file made for the page to download, valid until the next call
 constexpr int MAX_PAGE_TICKS = 100000;  // the page's trace: a CSV of some megabytes at most
+
+const char* Download(std::string bytes, int* length) {
+  download = std::move(bytes);
+  if (length) *length = static_cast<int>(download.size());
+  return download.data();
+}
 }  // namespace
 
 // The truth table as JSON: {"message"} when there is none (too many
@@ -132,7 +145,8 @@ EMSCRIPTEN_KEEPALIVE const char* vtx_web_truth_table(const char* expected, const
 EMSCRIPTEN_KEEPALIVE const char* vtx_web_timing_diagram(int ticks, int scale) {
   ticks = std::clamp(ticks, 0, MAX_PAGE_TICKS);
   scale = std::clamp(scale, 1, 8);
-  const vtx::analysis::TraceOnScreen t = vtx::analysis::TraceOfCircuitOnScreen(static_cast<uint64_t>(ticks));
+  vtx::analysis::TraceOnScreen t = vtx::analysis::TraceOfCircuitOnScreen(static_cast<uint64_t>(ticks));
+  diagramTrace = std::move(t.recording);
   const int w = t.diagram.width * scale, h = t.diagram.height * scale;
   diagramRgba.assign(static_cast<size_t>(w) * h * 4, 255);
   for (int y = 0; y < h; ++y)
@@ -149,6 +163,22 @@ EMSCRIPTEN_KEEPALIVE const char* vtx_web_timing_diagram(int ticks, int scale) {
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* vtx_web_diagram_rgba() { return diagramRgba.data(); }
+
+// The last timing diagram's trace as a file, its bytes those vtxtool trace
+// writes: `kind` 0 the diagram as SVG, `scale` times its size (--svg with
+// --scale), 1 the WaveDrom JSON (--wavedrom).
+EMSCRIPTEN_KEEPALIVE const char* vtx_web_diagram_file(int kind, int scale, int* length) {
+  if (kind == 1) return Download(vtx::analysis::WaveDromJson(diagramTrace), length);
+  const vtx::analysis::VectorPicture picture = vtx::analysis::TimingDiagramVectors(diagramTrace);
+  return Download(vtx::analysis::SvgDocument(picture, std::clamp(scale, 1, 8)), length);
+}
+
+// The screen as it is shown now as SVG, the bytes vtxtool render -o OUT.svg
+// writes for the same screen: `noBar` and `crop` as its --no-bar and --crop.
+EMSCRIPTEN_KEEPALIVE const char* vtx_web_picture_svg(int noBar, int crop, int* length) {
+  const vtx::analysis::ScreenArea area = vtx::analysis::PictureArea(noBar != 0, crop != 0);
+  return Download(vtx::analysis::SvgDocument(vtx::analysis::PictureOnScreen(area)), length);
+}
 
 }  // extern "C"
 

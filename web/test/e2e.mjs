@@ -7,6 +7,7 @@
 //   VOLTARIX_WEB_STEPS=tabs ...   (only the two-tab steps of storage_steps.mjs)
 //   VOLTARIX_WEB_STEPS=journal ...   (only the recovery journal's, journal_steps.mjs)
 //   VOLTARIX_WEB_STEPS=first ...  (only the laptop and phone steps of first_minutes_steps.mjs)
+//   VOLTARIX_WEB_STEPS=downloads ...  (only downloads_steps.mjs: the SVG and WaveDrom files)
 //
 // The steps follow a user: the key table; Shift and a drag that leaves the
 // picture; a gate placed with a key and wired from a button with the mouse
@@ -32,6 +33,7 @@ import { serve } from './serve.mjs';
 import { storageSteps } from './storage_steps.mjs';
 import { journalSteps } from './journal_steps.mjs';
 import { laptopSteps, phoneSteps } from './first_minutes_steps.mjs';
+import { downloadsSteps } from './downloads_steps.mjs';
 
 if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
   console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
@@ -406,6 +408,10 @@ function firstMinutes(base) {
     traceLength, base, example, base64url, vtxtool, ROOT, WAIT_MS };
 }
 
+function downloads(base) {
+  return { step, check, page, newBrowser, useTab, started, key, downloadBy, vtxtool, base, example, base64url, WAIT_MS };
+}
+
 async function run() {
   if (process.env.VOLTARIX_WEB_STEPS === 'tabs' || process.env.VOLTARIX_WEB_STEPS === 'journal') {
     server2 = await serve(process.env.VOLTARIX_WEB_DIR);
@@ -417,6 +423,15 @@ async function run() {
     ({ context, page } = await newBrowser({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 }));
     await laptopSteps(firstMinutes(server2.url));
     await phoneSteps(firstMinutes(server2.url));
+    await step('the page reported no errors or warnings', async () => {
+      check(errors.length === 0, errors.join('; '));
+    });
+    return;
+  }
+  if (process.env.VOLTARIX_WEB_STEPS === 'downloads') {
+    server2 = await serve(process.env.VOLTARIX_WEB_DIR);
+    ({ context, page } = await newBrowser({ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 }));
+    await downloadsSteps(downloads(server2.url));
     await step('the page reported no errors or warnings', async () => {
       check(errors.length === 0, errors.join('; '));
     });
@@ -1094,6 +1109,9 @@ async function run() {
     const cueBox = await page.frameLocator('#boxed').locator('#corner-cues').boundingBox();
     check(cueBox.y - frameBox.y < 2 && cueBox.height < 20, 'the reason is not over the top bar: ' + JSON.stringify(cueBox));
   });
+
+  // ---- The picture and the trace as SVG and WaveDrom, as vtxtool's (downloads_steps.mjs)
+  await downloadsSteps(downloads(BASE2));
 
   // ---- The first minutes at 1366x768 (first_minutes_steps.mjs) ----------------------
   await laptopSteps(firstMinutes(BASE2));
