@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/compose.h"
 #include "platform/core_platform.h"
 #include "platform/key_table.h"
 
@@ -45,6 +46,11 @@ class WebPlatform : public CorePlatform {
   void SetDisplayMode(int mode) override;
   bool ButtonsHeld() override;
   void Poll() override;
+  // Sleeps without waking for every retrace: until the last one, or until
+  // the page hands over input (or a file to open), whichever comes first.
+  int WaitRetracesUnlessInput(int retraces) override;
+  // Something came for the program (a request to open a file): it wakes.
+  void Wake();
   // The browser cannot move the user's pointer: the program's pointer moves,
   // and the next movement of the mouse takes it back to the mouse.
   void WarpPointer(int nx, int ny) override;
@@ -69,6 +75,7 @@ class WebPlatform : public CorePlatform {
   double BusyMs() const { return busyMs; }
   double PresentMs() const { return static_cast<double>(PresentNs()) / 1e6; }
   uint32_t Sleeps() const { return sleeps; }
+  int64_t RetraceNow() const { return Retrace(); }
 
  private:
   int64_t Now() const override;
@@ -80,21 +87,26 @@ class WebPlatform : public CorePlatform {
   // Between retraces, every so often: the page looks at the circuit folder
   // (saves, print jobs) and keeps IndexedDB up to date.
   void LookAtFolderIfDue();
+  void LookAtFolderNow();
   static void TraceLine(void* self, const char* line);
 
   // Where the pointer moved since a press the program has not seen yet.
   void ShowHeldBackMove();
 
   bool shown = false;  // display mode 18
+  uint64_t inputs = 0;  // input handed over so far (each wakes the program)
   bool pressUnseen = false;
   bool moveHeldBack = false;
   int heldBackX = 0, heldBackY = 0;
   std::string title;
   std::string cues = std::string(1, '\0');  // file, NUL, notice, as last handed over
-  std::vector<uint32_t> shownRgb;  // the frame on the canvas
-  std::vector<uint8_t> rgba;       // the same as canvas bytes
+  // The picture the page shows, as page values; the page reads it from
+  // here (the rows that changed, or all of it when it must draw again).
+  ShownPicture picture;
+  uint32_t shownColours[4] = {};
 
   int64_t folderLookedAt = -1;  // retrace of the last look at the folder
+  uint64_t inputsAtSleepLook = ~uint64_t{0};  // `inputs` at the last look before a sleep
   bool tracing = false;
   double awakeSinceMs = 0;  // when the last sleep ended
   double busyMs = 0;

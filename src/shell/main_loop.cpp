@@ -319,8 +319,8 @@ constexpr int MAX_IDLE_PASSES = 15;
 // comes, so an idle program does not wake 30 times a second, and counts
 // them down afterwards. (It looks at the key buffer itself: another poll
 // could make the machine wait for input in the middle of the pass.) A
-// machine whose requests to open a file come without an event to wake it
-// (the browser page) never sleeps longer than a retrace.
+// request to open a file from outside (the browser page's) wakes the
+// machine as input does.
 void WaitForNextPass() {
   const bool quiet = !loop.busy && services.keyCount == 0;
   loop.busy = false;

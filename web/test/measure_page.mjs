@@ -1,0 +1,142 @@
+// Measures the built page in headless chromium and prints its figures
+// (tools/measure_page.sh builds what it needs and runs this):
+//   - the first frame, ms after the navigation began, on first visits
+//     (each a new profile) and from the service worker's cache, with when
+//     the script, the wasm and the data were asked for and arrived;
+//   - the main thread's share of a core over 10 s with nothing happening;
+//   - a main-loop pass of the 500-row ripple counter ticking on every pass
+//     (main-thread time and the program's own), and a frame shown, beside
+//     the desktop's CPU for the same pass (voltarix_bench).
+//
+//   VOLTARIX_WEB_DIR=build-web/web [VOLTARIX_NATIVE_BUILD=build] node measure_page.mjs [--runs N] [--only first|idle|pass]
+import { chromium } from 'playwright-core';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { serve } from './serve.mjs';
+import { rippleCounter500, spreadGates500, nativePassMs, idlePercent, passFigures, firstFrameFigures } from './page_figures.mjs';
+
+const args = process.argv.slice(2);
+let runs = 5;
+let only = null;
+let query = '';  // ?draw=2d: the page draws without WebGL
+for (let i = 0; i < args.length; i++) {
+  if (args[i] === '--runs' && /^\d+$/.test(args[i + 1] || '')) runs = Number(args[++i]);
+  else if (args[i] === '--only' && ['first', 'idle', 'pass'].includes(args[i + 1])) only = args[++i];
+  else if (args[i] === '--draw' && ['2d', 'webgl'].includes(args[i + 1])) query = '?draw=' + args[++i];
+  else {
+    console.error('usage: node measure_page.mjs [--runs N] [--only first|idle|pass] [--draw 2d|webgl]');
+    process.exit(2);
+  }
+}
+if (!process.env.VOLTARIX_WEB_DIR) {
+  console.error('set VOLTARIX_WEB_DIR to the built page (tools/measure_page.sh does)');
+  process.exit(2);
+}
+const ROOT = path.resolve(new URL('../..', import.meta.url).pathname);
+const NATIVE = path.resolve(process.env.VOLTARIX_NATIVE_BUILD || path.join(ROOT, 'build'));
+const CHROMIUM = process.env.VOLTARIX_CHROMIUM || '/usr/bin/chromium';
+// The end-to-end test's window: the picture at exactly twice 640x480.
+const VIEWPORT = { width: 1312, height: 1100 };
+
+const server = await serve(process.env.VOLTARIX_WEB_DIR);
+const profiles = [];
+async function newBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'voltarix-measure-'));
+  profiles.push(profile);
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    viewport: VIEWPORT,
+    deviceScaleFactor: 1,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  return { context, page };
+}
+const median = (xs) => {
+  const s = xs.filter((x) => typeof x === 'number').sort((a, b) => a - b);
+  return s.length ? s[Math.floor((s.length - 1) / 2)] : null;
+};
+const ms = (x) => (typeof x === 'number' ? x.toFixed(0) + ' ms' : '-');
+const range = (xs) => `median ${ms(median(xs))} (${xs.map((x) => (typeof x === 'number' ? x.toFixed(0) : '-')).join(', ')})`;
+
+async function firstFrames() {
+  const first = [], cached = [];
+  for (let r = 0; r < runs; r++) {
+    const { context, page } = await newBrowser();
+    await page.goto(server.url + query);
+    first.push(await firstFrameFigures(page));
+    // The service worker has the page's files once it is active.
+    await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null ||
+      (Module.serviceWorker && Module.serviceWorker.active), null, { timeout: 30000, polling: 50 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.goto('about:blank');
+    await page.goto(server.url + query);
+    cached.push(await firstFrameFigures(page));
+    await context.close();
+  }
+  for (const [what, list] of [['first visit', first], ['from the service worker', cached]]) {
+    console.log(`first frame, ${what}: ${range(list.map((f) => f.firstFrame))}`);
+    console.log(`  voltarix.js asked ${ms(median(list.map((f) => f.jsAsked)))}, loaded ${ms(median(list.map((f) => f.jsLoaded)))}; ` +
+      `wasm asked ${ms(median(list.map((f) => f.wasmAsked)))}, loaded ${ms(median(list.map((f) => f.wasmLoaded)))}; ` +
+      `data asked ${ms(median(list.map((f) => f.dataAsked)))}, loaded ${ms(median(list.map((f) => f.dataLoaded)))}` +
+      (list.every((f) => f.fromWorker) ? ' (controlled by the service worker)' : ''));
+  }
+}
+
+async function idle() {
+  const { context, page } = await newBrowser();
+  await page.goto(server.url + query);
+  await firstFrameFigures(page);
+  await page.waitForTimeout(1000);
+  const list = [];
+  for (let r = 0; r < Math.max(1, Math.min(runs, 3)); r++) list.push(await idlePercent(context, page, 10));
+  console.log(`idle, main thread over 10 s: ${list.map((p) => p.toFixed(2) + ' %').join(', ')} of a core`);
+  await context.close();
+}
+
+// Each circuit with the desktop benchmark of the same pass.
+const PASS_CIRCUITS = [
+  ['the 500-row ripple counter (its parts on one spot: the picture hardly changes)', 'BENCH500', rippleCounter500,
+    'BM_h_MainLoopPass500DesktopWindow'],
+  ['500 gates spread over the screen (most of the picture changes on every tick)', 'SPREAD', spreadGates500,
+    'BM_h_MainLoopPass500SpreadDesktopWindow'],
+];
+
+async function pass() {
+  const f = (x) => (typeof x === 'number' ? x.toFixed(3) : '-');
+  for (const [what, name, circuit, bench] of PASS_CIRCUITS) {
+    const { context, page } = await newBrowser();
+    const link = server.url + query + '#name=' + name + '&vtz=' + zlib.deflateRawSync(circuit()).toString('base64url');
+    await page.goto(link);
+    await firstFrameFigures(page);
+    await page.locator('#screen').click({ position: { x: 640, y: 600 } });
+    await page.keyboard.press('1');  // the fastest clock: a tick on every pass
+    await page.waitForTimeout(1000);
+    const list = [];
+    for (let r = 0; r < Math.max(1, Math.min(runs, 3)); r++) list.push(await passFigures(context, page, 4));
+    const drawing = await page.evaluate(() => Module.voltarix.busy().drawing);
+    await context.close();
+    console.log(`a main-loop pass of ${what}, the clock ticking on every pass (drawn with ${drawing}):`);
+    for (const p of list) {
+      console.log(`  main thread ${f(p.mainThreadMs)} ms, of it the program ${f(p.programMs)} ms; ` +
+        `a frame shown ${f(p.presentMs)} ms (${p.passes} passes, ${p.frames} frames)`);
+    }
+    const native = nativePassMs(NATIVE, bench);
+    const best = median(list.map((p) => p.mainThreadMs));
+    console.log(`  the same pass on the desktop (${bench}): ${f(native)} ms CPU` +
+      (native && best ? `; the page's main thread ${(best / native).toFixed(2)}x that` : ''));
+  }
+}
+
+try {
+  if (!only || only === 'first') await firstFrames();
+  if (!only || only === 'idle') await idle();
+  if (!only || only === 'pass') await pass();
+} finally {
+  await server.close();
+  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+}

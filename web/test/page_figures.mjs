@@ -1,0 +1,128 @@
+// The page's speed figures in headless chromium, for the end-to-end test
+// (which reports them) and tools/measure_page.sh (which measures them
+// several times over): the first frame, the main thread's time while
+// nothing happens, and a main-loop pass of a 500-row circuit whose clock
+// ticks on every pass, set beside the same pass of the desktop program.
+// Nothing here asserts a time.
+import fs from 'node:fs';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+
+// The native benchmark's 500-row circuit (bench/benchmarks.cpp, the ripple
+// counter): a clock, 16 flip-flops each fed back through a NOT and clocked
+// by the stage before, then gates up to 500 rows.
+export function rippleCounter500() {
+  const rows = [];
+  const add = (type, a = -1, b = -1, state = -1) => rows.push([type, 0, 0, a, b, state]) - 1;
+  const clock = add(11, -1, -1, 0);
+  let previous = clock;
+  for (let s = 0; s < 16; s++) {
+    const ff = add(9, -1, previous, 0);
+    const inv = add(3, ff);
+    rows[ff][3] = inv;
+    previous = inv;
+  }
+  while (rows.length < 500) add(rows.length % 2 ? 1 : 2, rows.length - 1, clock);
+  return Buffer.from(rows.length + '\r\n' + rows.map((r) => r.join('\t') + '\r\n').join(''), 'latin1');
+}
+
+// A clock feeding a chain of 499 gates spread over the screen, so every
+// tick changes much of the picture (BuildSpreadGates in
+// bench/benchmarks.cpp, BIG.VTX of tools/measure_cpu_cases.sh).
+export function spreadGates500() {
+  const rows = ['11\t20\t20\t-1\t-1\t0'];
+  for (let i = 1; i < 500; i++) {
+    const kind = [3, 1, 6, 7, 10][i % 5];
+    rows.push([kind, 40 + (i % 24) * 24, 40 + Math.floor(i / 24) * 20, i - 1, 0, -1].join('\t'));
+  }
+  return Buffer.from('500\r\n' + rows.map((r) => r + '\r\n').join(''), 'latin1');
+}
+
+// The same pass as the page's on the desktop: the benchmark's pass of this
+// circuit with the real artwork, every changed frame composed and shown by
+// the desktop's own machine in a window of the page's size (see
+// BM_h_MainLoopPass500DesktopWindow), in ms of CPU; null without the
+// benchmark or when it cannot run here.
+export function nativePassMs(nativeDir, name = 'BM_h_MainLoopPass500DesktopWindow') {
+  const bench = path.join(nativeDir, 'voltarix_bench');
+  if (!fs.existsSync(bench)) return null;
+  let out;
+  try {
+    out = JSON.parse(execFileSync(bench, [`--benchmark_filter=^${name}(/|$)`, '--benchmark_format=json'],
+      { encoding: 'utf8', cwd: nativeDir, stdio: ['ignore', 'pipe', 'ignore'] }));
+  } catch (e) {
+    return null;  // no such benchmark in this build
+  }
+  const run = out.benchmarks.find((b) => b.name.split('/')[0] === name && !b.error_occurred);
+  if (!run) return null;
+  const scale = { ns: 1e-6, us: 1e-3, ms: 1 }[run.time_unit];
+  return run.cpu_time * scale;
+}
+
+// Milliseconds the page's main thread has spent on tasks so far (the
+// DevTools protocol's TaskDuration: scripts, the program, canvas, layout,
+// paint).
+async function taskMs(cdp) {
+  const metrics = (await cdp.send('Performance.getMetrics')).metrics;
+  return 1000 * metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+async function sleep(ms) {
+  await new Promise((done) => setTimeout(done, ms));
+}
+
+// The main thread's share of one core over `seconds` with nothing
+// happening, in %.
+export async function idlePercent(context, page, seconds = 10) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const t0 = await taskMs(cdp);
+  const w0 = Date.now();
+  await sleep(seconds * 1000);
+  const percent = 100 * (await taskMs(cdp) - t0) / (Date.now() - w0);
+  await cdp.detach();
+  return percent;
+}
+
+// With the program running a circuit whose clock ticks on every pass: the
+// main thread's time per main-loop pass, and of the program's own working
+// time per pass and per frame shown, over `seconds`.
+export async function passFigures(context, page, seconds = 4) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const look = async () => ({ task: await taskMs(cdp), ...(await page.evaluate(() => Module.voltarix.busy())) });
+  const a = await look();
+  await sleep(seconds * 1000);
+  const b = await look();
+  await cdp.detach();
+  // (An older page counted only its sleeps, two a pass while the clock ticks.)
+  const passes = b.passes !== undefined ? b.passes - a.passes : (b.retraces - a.retraces) / 2;
+  const frames = b.frames !== undefined ? b.frames - a.frames : 0;
+  return {
+    passes,
+    frames,
+    mainThreadMs: (b.task - a.task) / passes,
+    programMs: (b.ms - a.ms) / passes,
+    presentMs: frames ? (b.presentMs - a.presentMs) / frames : null,
+  };
+}
+
+// When the page showed its first frame (ms after the navigation began), and
+// when it asked for its script and its program (the wasm) and was done
+// loading the script: what a first frame waits for.
+export async function firstFrameFigures(page) {
+  await page.waitForFunction(() => window.Module && Module.voltarix && Module.voltarix.firstFrameAt !== null,
+    null, { timeout: 30000, polling: 20 });
+  return page.evaluate(() => {
+    const entry = (name) => performance.getEntriesByType('resource').find((e) => new URL(e.name).pathname.endsWith(name));
+    const at = (e, field) => (e ? e[field] : null);
+    const js = entry('voltarix.js'), wasm = entry('voltarix.wasm'), data = entry('voltarix.data');
+    return {
+      firstFrame: Module.voltarix.firstFrameAt,
+      jsAsked: at(js, 'startTime'), jsLoaded: at(js, 'responseEnd'),
+      wasmAsked: at(wasm, 'startTime'), wasmLoaded: at(wasm, 'responseEnd'),
+      dataAsked: at(data, 'startTime'), dataLoaded: at(data, 'responseEnd'),
+      fromWorker: !!(navigator.serviceWorker && navigator.serviceWorker.controller),
+    };
+  });
+}
