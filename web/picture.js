@@ -23,6 +23,8 @@
   // The program's picture: where its page values lie and their colours
   // (0xRRGGBB). `version` counts the pictures handed over.
   const shown = { at: 0, colours: new Uint32Array(4), version: 0 };
+  // What travelled on: pictures, their pixels, the last rectangle (for the tests).
+  const sent = { frames: 0, pixels: 0, last: null };
 
   function screen() {
     return document.getElementById('screen');
@@ -224,6 +226,9 @@
       shown.at = at;
       shown.colours.set(colours);
       shown.version++;
+      sent.frames++;
+      sent.pixels += (right - left) * (bottom - top);
+      sent.last = { left: left, top: top, right: right, bottom: bottom };
       const d = theDrawer();
       if (d) d.present(left, top, right, bottom);
     },
@@ -233,6 +238,10 @@
       if (!d || !shown.at) return;
       if (d.kind === '2d') source.current();
       d.redraw();
+    },
+    // Pictures handed over so far, their pixels and the last rectangle.
+    sent: function () {
+      return { frames: sent.frames, pixels: sent.pixels, last: sent.last };
     },
     // The picture in its colours on a 640x480 canvas.
     canvas: function () {

@@ -218,8 +218,11 @@
       asleepSince = { ms: performance.now(), retrace: reported };
     });
   };
+  v.wakes = 0;  // waits that input or a file to open ended
   v.wake = function () {
-    if (waking) waking(1);
+    if (!waking) return;
+    v.wakes++;
+    waking(1);
   };
   // The retraces the program has seen (traced): while it waits for input,
   // every retrace that passes is one it has seen with nothing to do.
