@@ -49,6 +49,9 @@ class WebPlatform : public CorePlatform {
   // Sleeps without waking for every retrace: until the last one, or until
   // the page hands over input (or a file to open), whichever comes first.
   int WaitRetracesUnlessInput(int retraces) override;
+  // No signal reaches the page: with nothing due the program sleeps until
+  // input comes, waking every ten seconds all the same.
+  int IdleRetracesAtMost() const override { return 10 * RETRACES_PER_SECOND; }
   // Something came for the program (a request to open a file): it wakes.
   void Wake();
   // The browser cannot move the user's pointer: the program's pointer moves,

@@ -972,7 +972,7 @@ async function run() {
     await page.goto(BASE2 + '?trace');
     await started();
     figures.firstFrameCached = await page.evaluate(() => Module.voltarix.firstFrameAt);
-    figures.idlePercent = await idlePercent(context, page, 10);
+    figures.idlePercent = (await idlePercent(context, page, 10)).mainThread;
   });
 
   await step('the colours: the page passes the safe palette to the program, remembers it, and back', async () => {

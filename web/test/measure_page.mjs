@@ -54,7 +54,7 @@ async function newBrowser() {
     deviceScaleFactor: 1,
   });
   const page = context.pages()[0] || (await context.newPage());
-  return { context, page };
+  return { context, page, profile };
 }
 const median = (xs) => {
   const s = xs.filter((x) => typeof x === 'number').sort((a, b) => a - b);
@@ -88,13 +88,20 @@ async function firstFrames() {
 }
 
 async function idle() {
-  const { context, page } = await newBrowser();
+  const { context, page, profile } = await newBrowser();
+  const list = [];
+  // The browser on an empty page, then on the program with nothing to do.
+  await page.goto('about:blank');
+  await page.waitForTimeout(1000);
+  const blank = await idlePercent(context, page, 10, profile);
   await page.goto(server.url + query);
   await firstFrameFigures(page);
   await page.waitForTimeout(1000);
-  const list = [];
-  for (let r = 0; r < Math.max(1, Math.min(runs, 3)); r++) list.push(await idlePercent(context, page, 10));
-  console.log(`idle, main thread over 10 s: ${list.map((p) => p.toFixed(2) + ' %').join(', ')} of a core`);
+  for (let r = 0; r < Math.max(1, Math.min(runs, 3)); r++) list.push(await idlePercent(context, page, 10, profile));
+  const p = (x) => (typeof x === 'number' ? x.toFixed(2) + ' %' : '-');
+  console.log(`idle over 10 s, in % of a core: the page's main thread ${list.map((f) => p(f.mainThread)).join(', ')}; ` +
+    `all of the browser's processes ${list.map((f) => p(f.browser)).join(', ')} ` +
+    `(on an empty page: main thread ${p(blank.mainThread)}, all ${p(blank.browser)})`);
   await context.close();
 }
 

@@ -67,21 +67,56 @@ async function taskMs(cdp) {
   return 1000 * metrics.find((m) => m.name === 'TaskDuration').value;
 }
 
+// Seconds of processor time used so far by the browser whose profile is
+// `profile` and all its processes (renderers, GPU, network...), from /proc:
+// what the page costs the machine, not only its main thread. Null where
+// /proc cannot tell.
+export function browserCpuSeconds(profile) {
+  const ticks = 100;  // USER_HZ on Linux
+  let stats;
+  try {
+    stats = fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map((pid) => {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+        return { pid: Number(pid), ppid: Number(f[1]), cpu: (Number(f[11]) + Number(f[12])) / ticks, cmdline };
+      } catch (e) {
+        return null;  // gone meanwhile
+      }
+    }).filter(Boolean);
+  } catch (e) {
+    return null;
+  }
+  const ours = new Set(stats.filter((p) => p.cmdline.includes('--user-data-dir=' + profile)).map((p) => p.pid));
+  if (ours.size === 0) return null;
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const p of stats) if (!ours.has(p.pid) && ours.has(p.ppid)) ours.add(p.pid), grown = true;
+  }
+  return stats.filter((p) => ours.has(p.pid)).reduce((sum, p) => sum + p.cpu, 0);
+}
+
 async function sleep(ms) {
   await new Promise((done) => setTimeout(done, ms));
 }
 
 // The main thread's share of one core over `seconds` with nothing
-// happening, in %.
-export async function idlePercent(context, page, seconds = 10) {
+// happening, in % (its tasks' durations: on a busy machine a task that
+// waits for a core counts too). With the browser's profile, also `browser`:
+// the processor time of all its processes, in % of a core.
+export async function idlePercent(context, page, seconds = 10, profile = null) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const t0 = await taskMs(cdp);
+  const c0 = profile ? browserCpuSeconds(profile) : null;
   const w0 = Date.now();
   await sleep(seconds * 1000);
-  const percent = 100 * (await taskMs(cdp) - t0) / (Date.now() - w0);
+  const wall = Date.now() - w0;
+  const percent = 100 * (await taskMs(cdp) - t0) / wall;
+  const c1 = profile ? browserCpuSeconds(profile) : null;
   await cdp.detach();
-  return percent;
+  return { mainThread: percent, browser: c0 !== null && c1 !== null ? 100 * (c1 - c0) * 1000 / wall : null };
 }
 
 // With the program running a circuit whose clock ticks on every pass: the
