@@ -162,6 +162,7 @@
     const context = function () {
       return canvas.getContext('2d', { alpha: false, desynchronized: true });
     };
+    context();
     return {
       kind: '2d',
       present: function (left, top, right, bottom) {
@@ -213,6 +214,9 @@
     }
     return drawer;
   }
+  // Chosen now, while the program's data and folder are still on their way,
+  // rather than at its first frame (making a WebGL context takes a while).
+  theDrawer();
 
   Module.picture = {
     // How the picture is drawn: 'webgl' or '2d' (with ?draw=2d in the

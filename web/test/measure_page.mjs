@@ -6,9 +6,11 @@
 //   - the main thread's share of a core over 10 s with nothing happening;
 //   - a main-loop pass of the 500-row ripple counter ticking on every pass
 //     (main-thread time and the program's own), and a frame shown, beside
-//     the desktop's CPU for the same pass (voltarix_bench).
+//     the desktop's CPU for the same pass (voltarix_bench);
+//   - frames shown while the pointer moves over an example whose clock runs
+//     (what presenting a changed frame costs the program, as it happens in use).
 //
-//   VOLTARIX_WEB_DIR=build-web/web [VOLTARIX_NATIVE_BUILD=build] node measure_page.mjs [--runs N] [--only first|idle|pass]
+//   VOLTARIX_WEB_DIR=build-web/web [VOLTARIX_NATIVE_BUILD=build] node measure_page.mjs [--runs N] [--only first|idle|pass|frames]
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -23,10 +25,10 @@ let only = null;
 let query = '';  // ?draw=2d: the page draws without WebGL
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--runs' && /^\d+$/.test(args[i + 1] || '')) runs = Number(args[++i]);
-  else if (args[i] === '--only' && ['first', 'idle', 'pass'].includes(args[i + 1])) only = args[++i];
+  else if (args[i] === '--only' && ['first', 'idle', 'pass', 'frames'].includes(args[i + 1])) only = args[++i];
   else if (args[i] === '--draw' && ['2d', 'webgl'].includes(args[i + 1])) query = '?draw=' + args[++i];
   else {
-    console.error('usage: node measure_page.mjs [--runs N] [--only first|idle|pass] [--draw 2d|webgl]');
+    console.error('usage: node measure_page.mjs [--runs N] [--only first|idle|pass|frames] [--draw 2d|webgl]');
     process.exit(2);
   }
 }
@@ -139,7 +141,37 @@ async function pass() {
   }
 }
 
+// The pointer moved around over COUNTER4.VTX, its clock running: the
+// program's time per frame shown (finding what changed and handing it to
+// the page, which draws it) and the pixels handed over.
+async function frames() {
+  const { context, page } = await newBrowser();
+  const bytes = fs.readFileSync(path.join(ROOT, 'examples/COUNTER4.VTX'));
+  await page.goto(server.url + query + '#name=COUNTER4&vtx=' + bytes.toString('base64url'));
+  await firstFrameFigures(page);
+  const box = await page.locator('#screen').boundingBox();
+  await page.evaluate(() => {
+    const p = Module.picture, present = p.present;
+    window.__js = 0;
+    p.present = function (...a) { const t = performance.now(); present.apply(p, a); window.__js += performance.now() - t; };
+  });
+  const look = () => page.evaluate(() => ({ busy: Module.voltarix.busy(), sent: Module.picture.sent(), js: window.__js }));
+  const a = await look();
+  for (let k = 0; k < 200; k++) {
+    const t = k / 20;
+    await page.mouse.move(box.x + box.width * (0.5 + 0.3 * Math.cos(t)), box.y + box.height * (0.5 + 0.3 * Math.sin(t)));
+    await page.waitForTimeout(20);
+  }
+  const b = await look();
+  await context.close();
+  const n = b.busy.frames - a.busy.frames;
+  console.log(`frames shown while the pointer moves over COUNTER4.VTX (drawn with ${b.busy.drawing}): ${n}, ` +
+    `${((b.busy.presentMs - a.busy.presentMs) / n).toFixed(3)} ms of the program each, ` +
+    `${Math.round((b.sent.pixels - a.sent.pixels) / n)} pixels each on average; the page's drawing ${((b.js - a.js) / n).toFixed(3)} ms of it`);
+}
+
 try {
+  if (!only || only === 'frames') await frames();
   if (!only || only === 'first') await firstFrames();
   if (!only || only === 'idle') await idle();
   if (!only || only === 'pass') await pass();
