@@ -6,14 +6,14 @@
 # nothing happening; and a main-loop pass of two 500-row circuits whose
 # clock ticks on every pass (the page's main-thread time and a frame shown),
 # beside the desktop's CPU for the same pass (voltarix_bench,
-# BM_h_MainLoopPass500DesktopWindow and ...SpreadDesktopWindow). Nothing is
-# asserted; on a machine shared with other work the figures move.
+# BM_h_MainLoopPass500DesktopWindow and ...SpreadDesktopWindow); and the
+# frames shown while the pointer moves over an example whose clock runs.
+# Nothing is asserted; on a machine shared with other work the figures move.
 #
-#   tools/measure_page.sh [--runs N] [--only first|idle|pass] [--draw 2d|webgl] [BUILD_DIR]
+#   tools/measure_page.sh [--runs N] [--only first|idle|pass|frames] [BUILD_DIR]
 #
 #   --runs N    first frames measured N times each (default 5), the others up to 3
-#   --only      one of the three
-#   --draw      the page draws the 2D way, or with WebGL even without a graphics card
+#   --only      one of them
 #   BUILD_DIR   the browser build (default build-web); the native one is
 #               build/ (or VOLTARIX_NATIVE_BUILD)
 set -euo pipefail
@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 args=() build=
 while [ $# -gt 0 ]; do
   case $1 in
-    --runs|--only|--draw)
+    --runs|--only)
       [ $# -ge 2 ] || { echo "$1 needs a value" >&2; exit 2; }
       args+=("$1" "$2"); shift ;;
     -h|--help) sed -n '2,19p' "$0"; exit 0 ;;

@@ -357,7 +357,7 @@
   // its clock so far (two retraces each).
   v.busy = function () {
     return { ms: Module._vtx_web_busy_ms(), presentMs: Module._vtx_web_present_ms(), retraces: Module._vtx_web_retrace_waits(),
-      frames: Module._vtx_web_frames_shown(), passes: Module._vtx_web_retrace_now() / 2, drawing: picture.kind() };
+      frames: Module._vtx_web_frames_shown(), passes: Module._vtx_web_retrace_now() / 2 };
   };
 
   v.programEnded = function (status) {

@@ -233,6 +233,9 @@ void WebPlatform::EverythingLost() {
 int64_t WebPlatform::Now() const { return std::llround(emscripten_get_now() * 1e6); }
 
 void WebPlatform::SleepUntil(int64_t ns) {
+  // What the program drew is shown as it goes to sleep, not at the next
+  // retrace: a frame sooner after each input, and the first one at once.
+  PresentIfDue();
   const double end = static_cast<double>(ns) / 1e6;
   busyMs += emscripten_get_now() - awakeSinceMs;
   ++sleeps;
@@ -245,8 +248,9 @@ void WebPlatform::SleepUntil(int64_t ns) {
 int WebPlatform::WaitRetracesUnlessInput(int n) {
   const int64_t start = Retrace();
   const uint64_t before = inputs;
-  // The first retrace as ever when the pass drew something, to present it;
-  // otherwise the sleep starts now (one wake-up less).
+  // What the pass drew is shown now; only when this retrace has shown a
+  // picture already does the first retrace come as ever, to show it then.
+  PresentIfDue();
   if (!shown || n <= 1 || !view || input.PictureChanged(*view, forcePresent)) {
     WaitRetrace();
     if (!shown || n <= 1 || inputs != before) return 1;

@@ -378,7 +378,7 @@ function firstMinutes(base) {
 
 function speed(base) {
   return { step, check, newBrowser, useTab, started, move, click, key, waitTrace, traceLength, base, example, base64url,
-    headlessPicture, decodePng, screenshotPixels, figures, errors, WAIT_MS };
+    headlessPicture, decodePng, screenshotPixels, figures, WAIT_MS };
 }
 
 async function run() {

@@ -22,13 +22,11 @@ import { rippleCounter500, spreadGates500, nativePassMs, idlePercent, passFigure
 const args = process.argv.slice(2);
 let runs = 5;
 let only = null;
-let query = '';  // ?draw=2d: the page draws without WebGL
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--runs' && /^\d+$/.test(args[i + 1] || '')) runs = Number(args[++i]);
   else if (args[i] === '--only' && ['first', 'idle', 'pass', 'frames'].includes(args[i + 1])) only = args[++i];
-  else if (args[i] === '--draw' && ['2d', 'webgl'].includes(args[i + 1])) query = '?draw=' + args[++i];
   else {
-    console.error('usage: node measure_page.mjs [--runs N] [--only first|idle|pass|frames] [--draw 2d|webgl]');
+    console.error('usage: node measure_page.mjs [--runs N] [--only first|idle|pass|frames]');
     process.exit(2);
   }
 }
@@ -69,14 +67,14 @@ async function firstFrames() {
   const first = [], cached = [];
   for (let r = 0; r < runs; r++) {
     const { context, page } = await newBrowser();
-    await page.goto(server.url + query);
+    await page.goto(server.url);
     first.push(await firstFrameFigures(page));
     // The service worker has the page's files once it is active.
     await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller !== null ||
       (Module.serviceWorker && Module.serviceWorker.active), null, { timeout: 30000, polling: 50 });
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.goto('about:blank');
-    await page.goto(server.url + query);
+    await page.goto(server.url);
     cached.push(await firstFrameFigures(page));
     await context.close();
   }
@@ -96,7 +94,7 @@ async function idle() {
   await page.goto('about:blank');
   await page.waitForTimeout(1000);
   const blank = await idlePercent(context, page, 10, profile);
-  await page.goto(server.url + query);
+  await page.goto(server.url);
   await firstFrameFigures(page);
   await page.waitForTimeout(1000);
   for (let r = 0; r < Math.max(1, Math.min(runs, 3)); r++) list.push(await idlePercent(context, page, 10, profile));
@@ -119,7 +117,7 @@ async function pass() {
   const f = (x) => (typeof x === 'number' ? x.toFixed(3) : '-');
   for (const [what, name, circuit, bench] of PASS_CIRCUITS) {
     const { context, page } = await newBrowser();
-    const link = server.url + query + '#name=' + name + '&vtz=' + zlib.deflateRawSync(circuit()).toString('base64url');
+    const link = server.url + '#name=' + name + '&vtz=' + zlib.deflateRawSync(circuit()).toString('base64url');
     await page.goto(link);
     await firstFrameFigures(page);
     await page.locator('#screen').click({ position: { x: 640, y: 600 } });
@@ -127,9 +125,8 @@ async function pass() {
     await page.waitForTimeout(1000);
     const list = [];
     for (let r = 0; r < Math.max(1, Math.min(runs, 3)); r++) list.push(await passFigures(context, page, 4));
-    const drawing = await page.evaluate(() => Module.voltarix.busy().drawing);
     await context.close();
-    console.log(`a main-loop pass of ${what}, the clock ticking on every pass (drawn with ${drawing}):`);
+    console.log(`a main-loop pass of ${what}, the clock ticking on every pass:`);
     for (const p of list) {
       console.log(`  main thread ${f(p.mainThreadMs)} ms, of it the program ${f(p.programMs)} ms; ` +
         `a frame shown ${f(p.presentMs)} ms (${p.passes} passes, ${p.frames} frames)`);
@@ -147,7 +144,7 @@ async function pass() {
 async function frames() {
   const { context, page } = await newBrowser();
   const bytes = fs.readFileSync(path.join(ROOT, 'examples/COUNTER4.VTX'));
-  await page.goto(server.url + query + '#name=COUNTER4&vtx=' + bytes.toString('base64url'));
+  await page.goto(server.url + '#name=COUNTER4&vtx=' + bytes.toString('base64url'));
   await firstFrameFigures(page);
   const box = await page.locator('#screen').boundingBox();
   await page.evaluate(() => {
@@ -165,7 +162,7 @@ async function frames() {
   const b = await look();
   await context.close();
   const n = b.busy.frames - a.busy.frames;
-  console.log(`frames shown while the pointer moves over COUNTER4.VTX (drawn with ${b.busy.drawing}): ${n}, ` +
+  console.log(`frames shown while the pointer moves over COUNTER4.VTX: ${n}, ` +
     `${((b.busy.presentMs - a.busy.presentMs) / n).toFixed(3)} ms of the program each, ` +
     `${Math.round((b.sent.pixels - a.sent.pixels) / n)} pixels each on average; the page's drawing ${((b.js - a.js) / n).toFixed(3)} ms of it`);
 }

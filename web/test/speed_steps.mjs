@@ -4,10 +4,9 @@
 //     with the page (each once: the preloads are what the program uses),
 //     not after the page's scripts have run; the next visit takes them all
 //     from the service worker;
-//   - the picture is the same drawn with WebGL and drawn the 2D way, pixel
-//     for pixel on the screen as voltarix-headless draws it, also after
-//     changes, of which only the changed rectangle travels on; WebGL's
-//     context lost and given back draws it again;
+//   - the screen shows the picture pixel for pixel as voltarix-headless
+//     draws it, also after changes, of which only the changed rectangle
+//     travels on;
 //   - with nothing to do the program sleeps instead of waking for every
 //     retrace, and input wakes it.
 //
@@ -19,7 +18,7 @@
 
 export async function speedSteps(t) {
   const { step, check, newBrowser, useTab, started, move, click, key, waitTrace, traceLength, base, example,
-    base64url, headlessPicture, decodePng, screenshotPixels, figures, errors, WAIT_MS } = t;
+    base64url, headlessPicture, decodePng, screenshotPixels, figures, WAIT_MS } = t;
   const { page } = await newBrowser({ viewport: { width: 1312, height: 1100 }, deviceScaleFactor: 1 });
   await useTab(page);
 
@@ -78,57 +77,30 @@ export async function speedSteps(t) {
   }
   const programPixels = () => page.evaluate(() => Array.from(Module.voltarix.pixels()));
 
-  for (const drawing of ['webgl', '2d']) {
-    await step(`drawn with ${drawing}: the screen shows voltarix-headless's picture, and after changes the program's, sending on only what changed`, async () => {
-      await page.goto('about:blank');
-      await page.goto(`${base}?draw=${drawing}&trace#name=SPEED&vtx=${base64url(bytes)}`);
-      await started();
-      check(await page.evaluate(() => Module.picture.kind()) === drawing,
-        `the page draws with ${await page.evaluate(() => Module.picture.kind())}`);
-      let different = await differingOnScreen(expected.pixels);
-      check(different === 0, `${different} device pixels differ from voltarix-headless's snapshot`);
-      // The button switched: a part of the picture changes.
-      const unswitched = await programPixels();
-      await click(48, 108);
-      const switched = await programPixels();
-      check(switched.some((c, i) => c !== unswitched[i]), 'the click on the button changed nothing');
-      different = await differingOnScreen(switched);
-      check(different === 0, `after the click ${different} device pixels differ from the program's picture`);
-      // The pointer moved by three pixels: the rectangle over its old and new places.
-      await move(400, 300);
-      const before = await page.evaluate(() => Module.picture.sent());
-      await move(403, 300);
-      const after = await page.evaluate(() => Module.picture.sent());
-      const r = after.last;
-      check(after.frames === before.frames + 1 && r.right - r.left <= 19 && r.bottom - r.top <= 16,
-        `a pointer moved by 3 pixels sent ${after.frames - before.frames} pictures, the last ${JSON.stringify(r)}`);
-      different = await differingOnScreen(await programPixels());
-      check(different === 0, `after the pointer moved ${different} device pixels differ from the program's picture`);
-    });
-  }
-
-  await step('WebGL\'s context lost and given back: the picture is drawn again', async () => {
+  await step('the screen shows voltarix-headless\'s picture, and after changes the program\'s, sending on only what changed', async () => {
     await page.goto('about:blank');
-    await page.goto(`${base}?draw=webgl&trace#name=SPEED&vtx=${base64url(bytes)}`);
+    await page.goto(`${base}?trace#name=SPEED&vtx=${base64url(bytes)}`);
     await started();
-    await page.evaluate(() => {
-      window.__lose = document.getElementById('screen').getContext('webgl').getExtension('WEBGL_lose_context');
-      window.__lose.loseContext();
-    });
-    await page.waitForFunction(() => document.getElementById('screen').getContext('webgl').isContextLost(), null, { timeout: WAIT_MS });
-    await click(48, 108);  // the program goes on meanwhile
-    await page.evaluate(() => window.__lose.restoreContext());
-    await page.waitForFunction(() => !document.getElementById('screen').getContext('webgl').isContextLost(), null, { timeout: WAIT_MS });
-    const different = await differingOnScreen(await programPixels());
-    check(different === 0, `${different} device pixels differ from the program's picture once the context came back`);
+    let different = await differingOnScreen(expected.pixels);
+    check(different === 0, `${different} device pixels differ from voltarix-headless's snapshot`);
+    // The button switched: a part of the picture changes.
+    const unswitched = await programPixels();
+    await click(48, 108);
+    const switched = await programPixels();
+    check(switched.some((c, i) => c !== unswitched[i]), 'the click on the button changed nothing');
+    different = await differingOnScreen(switched);
+    check(different === 0, `after the click ${different} device pixels differ from the program's picture`);
+    // The pointer moved by three pixels: the rectangle over its old and new places.
+    await move(400, 300);
+    const before = await page.evaluate(() => Module.picture.sent());
+    await move(403, 300);
+    const after = await page.evaluate(() => Module.picture.sent());
+    const r = after.last;
+    check(after.frames === before.frames + 1 && r.right - r.left <= 19 && r.bottom - r.top <= 16,
+      `a pointer moved by 3 pixels sent ${after.frames - before.frames} pictures, the last ${JSON.stringify(r)}`);
+    different = await differingOnScreen(await programPixels());
+    check(different === 0, `after the pointer moved ${different} device pixels differ from the program's picture`);
   });
-
-  // WebGL without a graphics card (asked for above: the page itself would
-  // not use it here) has the browser warn that each frame is read back for
-  // the screen; that is the test's doing, not the page's.
-  for (let i = errors.length - 1; i >= 0; i--) {
-    if (/GL Driver Message .*GPU stall due to ReadPixels/.test(errors[i])) errors.splice(i, 1);
-  }
 
   await step('with nothing to do the program sleeps, not waking for every retrace, and a key wakes it', async () => {
     // No clock in the circuit, no input: at most a few wakes a second.
