@@ -435,8 +435,9 @@ BENCHMARK(BM_h_MainLoopPass500Ticking);
 BENCHMARK(BM_h_MainLoopPass500TickingWithArtworkAndPresent);
 BENCHMARK(BM_h_MainLoopPass500SpreadWithArtworkAndPresent);
 #ifdef VOLTARIX_BENCH_DESKTOP
-BENCHMARK(BM_h_MainLoopPass500DesktopWindow)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_h_MainLoopPass500SpreadDesktopWindow)->MinTime(2.0)->UseRealTime();
+// Real retraces: the number of passes follows the wall clock (30 a second).
+BENCHMARK(BM_h_MainLoopPass500DesktopWindow)->UseRealTime();
+BENCHMARK(BM_h_MainLoopPass500SpreadDesktopWindow)->UseRealTime();
 #endif
 BENCHMARK(BM_i_JournalWrite500RowVersion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_j_MainLoopPassIdle);

@@ -44,11 +44,12 @@ export function spreadGates500() {
 // BM_h_MainLoopPass500DesktopWindow), in ms of CPU; null without the
 // benchmark or when it cannot run here.
 export function nativePassMs(nativeDir, name = 'BM_h_MainLoopPass500DesktopWindow') {
-  const bench = path.join(nativeDir, 'voltarix_bench');
+  const bench = path.resolve(nativeDir, 'voltarix_bench');
   if (!fs.existsSync(bench)) return null;
   let out;
   try {
-    out = JSON.parse(execFileSync(bench, [`--benchmark_filter=^${name}(/|$)`, '--benchmark_format=json'],
+    out = JSON.parse(execFileSync(bench, [`--benchmark_filter=^${name}(/|$)`, '--benchmark_format=json',
+      '--benchmark_min_time=2'],
       { encoding: 'utf8', cwd: nativeDir, stdio: ['ignore', 'pipe', 'ignore'] }));
   } catch (e) {
     return null;  // no such benchmark in this build
