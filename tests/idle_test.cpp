@@ -105,6 +105,39 @@ TEST_F(IdleTest, SleepingThroughQuietPassesChangesNothingTheProgramDoes) {
   }
 }
 
+// A machine that no signal reaches (the browser page) may sleep far longer
+// when nothing is due at all; what the program does stays the same, and
+// the clocks' ticks and the input still come on time.
+class PatientMachine : public SleepyMachine {
+ public:
+  using SleepyMachine::SleepyMachine;
+  int IdleRetracesAtMost() const override { return 600; }
+};
+
+TEST_F(IdleTest, AMachineWithoutSignalsSleepsUntilInputWhenNothingIsDue) {
+  for (int16_t period : {0, 9, -16}) {
+    const bool withClock = period >= 0;
+    period = static_cast<int16_t>(std::abs(period));
+    HeadlessPlatform awake(Clicks(), 1 << 20);
+    const auto expected = RunOn(awake, period, 2000, withClock);  // past where the last sleep ends
+    PatientMachine patient(Clicks(), 1 << 20);
+    const auto got = RunOn(patient, period, 1200, withClock);
+    for (const auto& [retrace, states] : got) {
+      auto it = expected.find(retrace);
+      ASSERT_NE(it, expected.end()) << "period " << period << ", a pass at retrace " << retrace;
+      EXPECT_EQ(states, it->second) << "period " << period << " at retrace " << retrace;
+    }
+    // With nothing due it asked for the whole of its longest sleep; with a
+    // CLOCK ticking, never past the next tick.
+    int longest = 0;
+    for (const auto& [at, asked] : patient.requests) longest = std::max(longest, asked);
+    if (withClock && period > 0)
+      EXPECT_LE(longest, 2 * period) << "period " << period;
+    else
+      EXPECT_EQ(longest, 600) << "period " << period;
+  }
+}
+
 TEST_F(IdleTest, NoSleepWhileAButtonIsHeldOrAKeyWaits) {
   Script s;
   s.Move(400, 300).Wait(10).Down().Wait(40).Up().Wait(10).Key('g').Key('g');

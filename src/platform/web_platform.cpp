@@ -273,7 +273,7 @@ int WebPlatform::WaitRetracesUnlessInput(int n) {
     WaitRetrace();  // the input's retrace begins as ever
   } else {
     input.RetracePassed();
-    folderLookedAt = Retrace();  // nothing ran since the look above
+    folderLookedAt = Retrace();  // only commands change the folder: it is as last looked at
     RetraceBegan(Retrace());
   }
   return static_cast<int>(std::clamp<int64_t>(Retrace() - start, 1, n));

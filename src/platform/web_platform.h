@@ -1,12 +1,14 @@
 // The browser machine: the 640x480 screen drawn into a <canvas> (the page
-// shows it at any size, kept sharp), the program's own pointer
-// drawn over it, keys turned into KeyCodes exactly as on the desktop, a
-// steady 60 Hz retrace clock and the beep through Web Audio.
+// shows it at any size, kept sharp; only the rectangle that changed goes to
+// the page), the program's own pointer drawn over it, keys turned into
+// KeyCodes exactly as on the desktop, a steady 60 Hz retrace clock and the
+// beep through Web Audio.
 //
 // The program keeps its blocking loops: the build uses Asyncify, so waiting
 // for a retrace (and, in a loop that polls without waiting, every poll past
 // the first few of a retrace) sleeps and hands the browser its turn. Input
-// arrives only then, through callbacks that do nothing but record it.
+// arrives only then, through callbacks that do nothing but record it and
+// wake a program that sleeps until input.
 //
 // Only the html5 callbacks and the page's script (web/voltarix_pre.js) know
 // about the browser; what they call here is plain C++.
@@ -52,8 +54,6 @@ class WebPlatform : public CorePlatform {
   // No signal reaches the page: with nothing due the program sleeps until
   // input comes, waking every ten seconds all the same.
   int IdleRetracesAtMost() const override { return 10 * RETRACES_PER_SECOND; }
-  // Something came for the program (a request to open a file): it wakes.
-  void Wake();
   // The browser cannot move the user's pointer: the program's pointer moves,
   // and the next movement of the mouse takes it back to the mouse.
   void WarpPointer(int nx, int ny) override;
@@ -95,6 +95,9 @@ class WebPlatform : public CorePlatform {
 
   // Where the pointer moved since a press the program has not seen yet.
   void ShowHeldBackMove();
+  // Input came: counted, and a program asleep until input wakes (a file to
+  // open from the page wakes it from the page's side).
+  void Wake();
 
   bool shown = false;  // display mode 18
   uint64_t inputs = 0;  // input handed over so far (each wakes the program)
