@@ -19,11 +19,17 @@
 #include "display/screen.h"
 #include "io/circuit_file.h"
 #include "io/journal.h"
+#include "platform/compose.h"
 #include "platform/core_platform.h"
 #include "model/circuit.h"
 #include "model/logic.h"
 #include "model/undo.h"
 #include "platform/headless.h"
+#ifdef VOLTARIX_BENCH_DESKTOP
+#include <SDL.h>
+
+#include "platform/sdl_platform.h"
+#endif
 #include "reference_logic.h"
 #include "shell/main_loop.h"
 #include "shell/program.h"
@@ -89,6 +95,17 @@ void BuildRippleCounter(int stages, int rows) {
     previous = inv;  // clocked through the NOT: the counter counts up
   }
   while (circuit.count < rows) Add(circuit.count % 2 ? AND : OR, circuit.count - 1, clock);
+  Settle();
+}
+
+// A clock feeding a chain of 499 gates spread over the screen (the circuit
+// of tools/measure_cpu_cases.sh and the page's measurement), so every tick
+// changes much of the picture.
+void BuildSpreadGates() {
+  Fresh();
+  Add(CLOCK, -1, -1, 20, 20, FALSE_VALUE);
+  constexpr int16_t kinds[5] = {NOT, AND, NOR, XOR, NODE};
+  for (int i = 1; i < MAX_OBJECTS; ++i) Add(kinds[i % 5], i - 1, 0, 40 + (i % 24) * 24, 40 + (i / 24) * 20);
   Settle();
 }
 
@@ -194,13 +211,13 @@ void BM_h_MainLoopPass500Ticking(benchmark::State& state) {
 
 // The machine of the desktop and the browser (the platform core) with a
 // clock that jumps to each retrace instead of sleeping: every changed
-// picture is composed with the pointer over it, as both present it, and
-// then handed over as the browser page hands it to its canvas (compared
-// with the last one, copied, turned into RGBA bytes). Nothing reaches a
-// screen.
+// picture is taken in as the browser page's machine takes it in (the rows
+// that changed found and kept as page values, ShownPicture), and nothing
+// reaches a screen: the program's side of the page's pass, natively.
 class PresentingMachine : public CorePlatform {
  public:
-  uint64_t presents = 0;  // frames composed and handed over (changed or not)
+  uint64_t presents = 0;  // pictures taken in (changed or not)
+  uint64_t pixelsSent = 0;  // of the changed rectangles
   void SetDisplayMode(int) override {}
   void Poll() override {}
   void WarpPointer(int x, int y) override { input.MovedTo(x, y); }
@@ -214,30 +231,23 @@ class PresentingMachine : public CorePlatform {
   bool Showing() const override { return true; }
   void Show() override {
     ++presents;
-    const bool same = input.PresentedOnce() && std::memcmp(frame.data(), shown.data(), frame.size() * 4) == 0;
+    const PictureRect changed = picture.Update(*view, input.X(), input.Y());
     input.Presented(*view);
-    if (same) return;
-    shown = frame;
-    for (size_t i = 0; i < frame.size(); ++i) {
-      rgba[i * 4] = static_cast<uint8_t>(frame[i] >> 16);
-      rgba[i * 4 + 1] = static_cast<uint8_t>(frame[i] >> 8);
-      rgba[i * 4 + 2] = static_cast<uint8_t>(frame[i]);
-      rgba[i * 4 + 3] = 255;
-    }
-    benchmark::DoNotOptimize(rgba.data());
+    if (changed.Empty()) return;
+    pixelsSent += uint64_t(changed.right - changed.left) * uint64_t(changed.bottom - changed.top);
+    benchmark::DoNotOptimize(picture.Values());
     input.FrameShown();
   }
   int64_t now = 0;
-  std::vector<uint32_t> shown = std::vector<uint32_t>(frame.size());
-  std::vector<uint8_t> rgba = std::vector<uint8_t>(frame.size() * 4);
+  ShownPicture picture;
 };
 
 // The pass of BM_h with what the browser page's pass holds besides: the
-// real artwork drawn, and every changed frame presented as above. The page's
-// end-to-end test measures its main-thread time for this pass on this
-// circuit, so the two can be set side by side like for like.
-void BM_h_MainLoopPass500TickingWithArtworkAndPresent(benchmark::State& state) {
-  BuildRippleCounter(16, MAX_OBJECTS);
+// real artwork drawn, and every changed picture taken in as above (what the
+// page's program does in WebAssembly, without the page's drawing). The
+// desktop's own pass is BM_h_MainLoopPass500DesktopWindow below.
+void ArtworkAndPresentPass(benchmark::State& state, void (*build)()) {
+  build();
   static PresentingMachine machine;
   UsePlatform(&machine);
   try {
@@ -252,9 +262,56 @@ void BM_h_MainLoopPass500TickingWithArtworkAndPresent(benchmark::State& state) {
   StartMainLoop();
   SetClockPeriod(1);
   const uint64_t presents = machine.presents;
+  const uint64_t pixels = machine.pixelsSent;
   for (auto _ : state) MainLoopPass();
   state.counters["presents per pass"] = double(machine.presents - presents) / double(state.iterations());
+  state.counters["pixels sent per pass"] = double(machine.pixelsSent - pixels) / double(state.iterations());
 }
+void BM_h_MainLoopPass500TickingWithArtworkAndPresent(benchmark::State& state) {
+  ArtworkAndPresentPass(state, [] { BuildRippleCounter(16, MAX_OBJECTS); });
+}
+void BM_h_MainLoopPass500SpreadWithArtworkAndPresent(benchmark::State& state) {
+  ArtworkAndPresentPass(state, BuildSpreadGates);
+}
+
+#ifdef VOLTARIX_BENCH_DESKTOP
+// The pass of BM_h on the desktop's own machine: the real artwork drawn,
+// and every changed frame composed and shown by SdlPlatform in a window of
+// 1280x960 (the picture at twice its size, as the page's test shows it),
+// through SDL's dummy video driver (the window surface in memory, as the
+// desktop presents without a graphics processor; only the hand-over to a
+// display server is missing). The retraces are real, so the figure to read
+// is the CPU time; the browser page's figure for the same pass on the same
+// circuit is its main thread's time (tools/measure_page.sh).
+void DesktopWindowPass(benchmark::State& state, void (*build)()) {
+  build();
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("VOLTARIX_PRESENT", "surface", 0);
+  static SdlPlatform* machine = nullptr;
+  if (!machine) machine = new SdlPlatform;
+  UsePlatform(machine);
+  try {
+    LoadArtwork();
+    InitScreen();
+    machine->AttachView(&screen.view);
+    SetDisplayMode(18);
+  } catch (const ProgramEnd&) {
+    state.SkipWithError("no VOLTARIX.BMP beside the benchmark, or no window");
+    return;
+  }
+  SDL_SetWindowSize(machine->Window(), 2 * SCREEN_WIDTH, 2 * SCREEN_HEIGHT);
+  SetPointerPosition(320, 300);
+  StartMainLoop();
+  SetClockPeriod(1);
+  for (int i = 0; i < 4; ++i) MainLoopPass();  // the window at its size, drawn whole once
+  const uint32_t frames = machine->FramesShown();
+  for (auto _ : state) MainLoopPass();
+  state.counters["frames per pass"] = double(machine->FramesShown() - frames) / double(state.iterations());
+  state.counters["picture width"] = machine->Picture().w;
+}
+void BM_h_MainLoopPass500DesktopWindow(benchmark::State& state) { DesktopWindowPass(state, [] { BuildRippleCounter(16, MAX_OBJECTS); }); }
+void BM_h_MainLoopPass500SpreadDesktopWindow(benchmark::State& state) { DesktopWindowPass(state, BuildSpreadGates); }
+#endif
 
 // ---- The recovery journal ------------------------------------------------------
 
@@ -376,6 +433,12 @@ BENCHMARK(BM_f_LoadCircuit500);
 BENCHMARK(BM_g_IdleMainLoopPass);
 BENCHMARK(BM_h_MainLoopPass500Ticking);
 BENCHMARK(BM_h_MainLoopPass500TickingWithArtworkAndPresent);
+BENCHMARK(BM_h_MainLoopPass500SpreadWithArtworkAndPresent);
+#ifdef VOLTARIX_BENCH_DESKTOP
+// Real retraces: the number of passes follows the wall clock (30 a second).
+BENCHMARK(BM_h_MainLoopPass500DesktopWindow)->UseRealTime();
+BENCHMARK(BM_h_MainLoopPass500SpreadDesktopWindow)->UseRealTime();
+#endif
 BENCHMARK(BM_i_JournalWrite500RowVersion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_j_MainLoopPassIdle);
 BENCHMARK(BM_j_MainLoopPassIdleWithJournal);

@@ -73,6 +73,16 @@ class IdleTest : public ProgramTest {
     }
     return states;
   }
+  // Every pass the sleeping machine ran, the awake one ran at the same
+  // retrace, with the same states.
+  static void ExpectSamePasses(const std::map<int64_t, std::vector<int16_t>>& got,
+                               const std::map<int64_t, std::vector<int16_t>>& expected, int period) {
+    for (const auto& [retrace, states] : got) {
+      auto it = expected.find(retrace);
+      ASSERT_NE(it, expected.end()) << "period " << period << ", a pass at retrace " << retrace;
+      EXPECT_EQ(states, it->second) << "period " << period << " at retrace " << retrace;
+    }
+  }
   static Script Clicks() {
     Script s;
     s.Move(400, 300).Wait(41).Click(205, 100).Wait(77).Move(410, 300).Wait(30).Click(205, 100);
@@ -90,18 +100,41 @@ TEST_F(IdleTest, SleepingThroughQuietPassesChangesNothingTheProgramDoes) {
     const auto expected = RunOn(awake, period, 800, withClock);  // past where the sleepy one's last sleep ends
     SleepyMachine sleepy(Clicks(), 1 << 20);
     const auto got = RunOn(sleepy, period, 600, withClock);
-    // Every pass the sleepy machine ran, the awake one ran at the same
-    // retrace, with the same states.
-    for (const auto& [retrace, states] : got) {
-      auto it = expected.find(retrace);
-      ASSERT_NE(it, expected.end()) << "period " << period << ", a pass at retrace " << retrace;
-      EXPECT_EQ(states, it->second) << "period " << period << " at retrace " << retrace;
-    }
+    ExpectSamePasses(got, expected, period);
     // It slept: far fewer passes, except at the fastest clock.
     if (period == 0 || period >= 9 || !withClock) {
       EXPECT_LT(got.size() * 3, expected.size()) << "period " << period;
     }
     for (const auto& [at, asked] : sleepy.requests) EXPECT_LE(asked, 2 * std::max<int>(period, 15)) << at;
+  }
+}
+
+// A machine that no signal reaches (the browser page) may sleep far longer
+// when nothing is due at all; what the program does stays the same, and
+// the clocks' ticks and the input still come on time.
+class PatientMachine : public SleepyMachine {
+ public:
+  using SleepyMachine::SleepyMachine;
+  int IdleRetracesAtMost() const override { return 600; }
+};
+
+TEST_F(IdleTest, AMachineWithoutSignalsSleepsUntilInputWhenNothingIsDue) {
+  for (int16_t period : {0, 9, -16}) {
+    const bool withClock = period >= 0;
+    period = static_cast<int16_t>(std::abs(period));
+    HeadlessPlatform awake(Clicks(), 1 << 20);
+    const auto expected = RunOn(awake, period, 2000, withClock);  // past where the last sleep ends
+    PatientMachine patient(Clicks(), 1 << 20);
+    const auto got = RunOn(patient, period, 1200, withClock);
+    ExpectSamePasses(got, expected, period);
+    // With nothing due it asked for the whole of its longest sleep; with a
+    // CLOCK ticking, never past the next tick.
+    int longest = 0;
+    for (const auto& [at, asked] : patient.requests) longest = std::max(longest, asked);
+    if (withClock && period > 0)
+      EXPECT_LE(longest, 2 * period) << "period " << period;
+    else
+      EXPECT_EQ(longest, 600) << "period " << period;
   }
 }
 

@@ -47,7 +47,21 @@ if [ ! -f "$build/build.ninja" ]; then
   rm -f "$build.configure.log"
 fi
 ninja -C "$build" -j2
-echo "built: $build/web ($(du -cb "$build"/web/voltarix.{wasm,js,data} "$build"/web/*.html "$build"/web/*.css "$build"/web/{page,layout,files,share,analysis}.js | tail -n1 | cut -f1) bytes)"
+# What a first visit downloads (fflate.js only when a .zip is made), in
+# bytes as built and as gzip -9 sends them.
+sizes() {
+  local raw=0 packed=0 f
+  for f in "$@"; do
+    raw=$((raw + $(stat -c %s "$f")))
+    packed=$((packed + $(gzip -9c "$f" | wc -c)))
+  done
+  echo "$raw bytes, $packed gzipped"
+}
+web=$build/web
+echo "built: $web: wasm $(sizes "$web/voltarix.wasm"); voltarix.js $(sizes "$web/voltarix.js");" \
+  "data $(sizes "$web/voltarix.data"); the whole first visit $(sizes "$web"/voltarix.{wasm,js,data} \
+  "$web"/*.html "$web"/*.css "$web"/sw.js "$web"/manifest.webmanifest "$web"/voltarix.png \
+  $(ls "$web"/*.js | grep -v -e /voltarix.js -e /fflate.js -e /sw.js))"
 
 if [ $serve -eq 1 ]; then
   echo "serving on http://127.0.0.1:$port/ (Ctrl+C stops)"

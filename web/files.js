@@ -61,8 +61,11 @@
   function sizeText(bytes) {
     return bytes < 10000 ? bytes + ' bytes' : Math.round(bytes / 1024) + ' KB';
   }
+  // Made once: making a format takes milliseconds, and the table is made
+  // again whenever the folder changes (before the program's first frame too).
+  const timeFormat = new Intl.DateTimeFormat([], { dateStyle: 'short', timeStyle: 'short' });
   function timeText(ms) {
-    return new Date(ms).toLocaleString([], { dateStyle: 'short', timeStyle: 'short' });
+    return timeFormat.format(new Date(ms));
   }
 
   function showFiles(files) {

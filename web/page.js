@@ -241,7 +241,10 @@
     });
   }
 
-  // ---- Loading the program, once every script of the page has run ------------
+  // ---- Loading the program ----------------------------------------------------
+  // It is fetched, compiled and its folder opened while the page's other
+  // scripts load (index.html preloads the program, its wasm and its data);
+  // it starts once they have all run and a share link has been read.
   function load() {
     if (window.location.protocol === 'file:') {
       page.say('Voltarix has to come from a web server, not from a file: run tools/build_web.sh --serve and open the address it shows.');
@@ -251,14 +254,20 @@
       page.say('This browser cannot run Voltarix: it has no WebAssembly.');
       return;
     }
-    page.share.readAtStart().then(function () {
-      const program = document.createElement('script');
-      program.src = 'voltarix.js' + (BUILD ? '?v=' + BUILD : '');
-      program.async = true;
-      program.addEventListener('error', function () { page.say('Voltarix could not be loaded (voltarix.js). Reload the page to try again.'); });
-      document.body.appendChild(program);
-    });
+    const pageReady = new Promise(function (resolve) {
+      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', resolve);
+      else resolve();
+    }).then(function () { return page.share.readAtStart(); });
+    Module.preRun = [].concat(Module.preRun || [], [function () {
+      Module.addRunDependency('page');
+      const start = function () { Module.removeRunDependency('page'); };
+      pageReady.then(start, start);
+    }]);
+    const program = document.createElement('script');
+    program.src = 'voltarix.js' + (BUILD ? '?v=' + BUILD : '');
+    program.async = true;
+    program.addEventListener('error', function () { page.say('Voltarix could not be loaded (voltarix.js). Reload the page to try again.'); });
+    document.body.appendChild(program);
   }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', load);
-  else load();
+  load();
 })();

@@ -497,31 +497,42 @@
     folder.lastStoreError = failureText(null);
     announce('stored', { name: null, deleted: false, error: folder.lastStoreError });
   }
+  // Opened and read at once, while the program's WebAssembly is still being
+  // prepared; placed in the folder once its file system is there (preRun).
+  const loading = open().then(function (opened) {
+    db = opened;
+    // The browser closes it when the user clears the site's data; a
+    // newer page that needs another version of it asks for it to be closed.
+    db.onclose = lost;
+    db.onversionchange = function () {
+      db.close();
+      lost();
+    };
+    folder.persistent = true;
+    return readAll();
+  }).then(function (records) {
+    return { records: records };
+  }, function (err) {
+    return { error: err };
+  });
   function load() {
-    return open().then(function (opened) {
-      db = opened;
-      // The browser closes it when the user clears the site's data; a
-      // newer page that needs another version of it asks for it to be closed.
-      db.onclose = lost;
-      db.onversionchange = function () {
-        db.close();
-        lost();
-      };
-      folder.persistent = true;
-      return readAll();
-    }).then(function (records) {
-      records.forEach(function (record, name) {
+    return loading.then(function (read) {
+      if (read.error) {
+        // The folder works, but only for as long as the page is open.
+        db = null;
+        folder.persistent = false;
+        folder.lastStoreError = failureText(read.error);
+        return;
+      }
+      read.records.forEach(function (record, name) {
         try {
           place(name, record);
         } catch (e) { /* a record this page cannot read stays in storage, untouched */ }
       });
       listen();
+      // What another tab stored since the folder was read.
+      mergeAll();
       measureRoom();
-    }, function (err) {
-      // The folder works, but only for as long as the page is open.
-      db = null;
-      folder.persistent = false;
-      folder.lastStoreError = failureText(err);
     });
   }
 

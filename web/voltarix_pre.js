@@ -32,7 +32,6 @@
   const v = {
     tracing: params.has('trace'),
     traceLines: [],
-    retraces: 0,
     beeps: 0,
     running: false,
     ended: false,
@@ -45,39 +44,29 @@
   }
 
   // ---- The picture --------------------------------------------------------
-  // The program's 640x480 frame lands on a canvas of its own; the page's
-  // canvas holds it at a whole scale (each pixel a square, drawn without
-  // smoothing), and the page shows that canvas at its final size, so the
-  // browser only ever scales it down, smoothly, by less than one step.
-  const source = document.createElement('canvas');
-  source.width = 640;
-  source.height = 480;
-  const sourceContext = source.getContext('2d', { alpha: false });
-  v.sourceCanvas = source;
+  // The program's frames reach the page's canvas through Module.picture
+  // (picture.js): only what changed, drawn at the canvas's whole scale.
+  const picture = Module.picture;
   v.firstFrameAt = null;  // ms since the navigation began
   function screen() {
     return document.getElementById('screen');
   }
-  // Draws the frame onto the page's canvas at the canvas's scale.
+  // The canvas changed size: the picture is drawn on it again.
   v.redraw = function () {
-    const canvas = screen();
-    if (!canvas) return;
-    const ctx = canvas.getContext('2d', { alpha: false });
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(source, 0, 0, canvas.width, canvas.height);
+    picture.redraw();
   };
-  v.present = function (bytes, width, height) {
-    const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
-    sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0);
-    v.redraw();
+  v.present = function (at, colours, left, top, right, bottom) {
+    picture.present(at, colours, left, top, right, bottom);
     if (v.firstFrameAt === null) {
       v.firstFrameAt = performance.now();
       announce('frame', { at: v.firstFrameAt });
     }
   };
+  // The picture on a 640x480 canvas of its own (the loupe draws from it).
+  Object.defineProperty(v, 'sourceCanvas', { get: function () { return picture.canvas(); } });
   // The frame's pixels as the program drew them (RGBA, 640x480).
   v.pixels = function () {
-    return sourceContext.getImageData(0, 0, 640, 480).data;
+    return picture.pixels();
   };
 
   // ---- The pointer ----------------------------------------------------------
@@ -183,8 +172,9 @@
   };
 
   // ---- The folder ------------------------------------------------------------
-  // Called by the program every 12 retraces or so: the folder stores what
-  // changed (storage.js), a new print job is offered, a stored save told.
+  // Called by the program every 12 retraces or so, and before it sleeps
+  // longer: the folder stores what changed (storage.js), a new print job is
+  // offered, a stored save told.
   v.lookAtFolder = function () {
     v.lookAtProgram();
     const news = Module.folder.look();
@@ -197,8 +187,53 @@
   // A circuit to open that the page was handed while the program runs (a
   // share link pasted into it): a function the program calls between two
   // passes of its main loop, after asking about unsaved changes, with
-  // whether to go on; it gives the name to load ('' for none).
-  v.fileToOpen = null;
+  // whether to go on; it gives the name to load ('' for none). Handing one
+  // over wakes the program.
+  let fileToOpen = null;
+  Object.defineProperty(v, 'fileToOpen', {
+    get: function () { return fileToOpen; },
+    set: function (take) {
+      fileToOpen = take;
+      if (take) v.wake();
+    },
+  });
+
+  // ---- Sleeping until something happens ----------------------------------------
+  // With nothing to do until a later retrace, the program sleeps until then
+  // or until the page hands it input (each of its input callbacks calls
+  // v.wake) or a file to open: it resolves to 1 when woken, 0 at the end.
+  let waking = null;
+  let asleepSince = null;  // {ms, retrace} while the program waits so
+  v.waitForInput = function (ms) {
+    if (fileToOpen) return Promise.resolve(1);
+    return new Promise(function (resolve) {
+      const timer = setTimeout(function () { wake(0); }, ms);
+      function wake(woken) {
+        clearTimeout(timer);
+        waking = null;
+        asleepSince = null;
+        resolve(woken);
+      }
+      waking = wake;
+      asleepSince = { ms: performance.now(), retrace: reported };
+    });
+  };
+  v.wakes = 0;  // waits that input or a file to open ended
+  v.wake = function () {
+    if (!waking) return;
+    v.wakes++;
+    waking(1);
+  };
+  // The retraces the program has seen (traced): while it waits for input,
+  // every retrace that passes is one it has seen with nothing to do.
+  let reported = 0;
+  Object.defineProperty(v, 'retraces', {
+    get: function () {
+      if (!asleepSince) return reported;
+      return Math.max(reported, asleepSince.retrace + Math.floor((performance.now() - asleepSince.ms) * 60 / 1000));
+    },
+    set: function (retrace) { reported = retrace; },
+  });
 
   // The circuit's name, whether it has changes not saved, and its version:
   // announced when any of them changes.
@@ -337,9 +372,11 @@
     return answer;
   };
   // Time the program has spent working rather than sleeping (of it, showing
-  // frames), and the retraces it waited for (a main-loop pass waits for two).
+  // frames), the sleeps it took, the pictures it showed, and the passes of
+  // its clock so far (two retraces each).
   v.busy = function () {
-    return { ms: Module._vtx_web_busy_ms(), presentMs: Module._vtx_web_present_ms(), retraces: Module._vtx_web_retrace_waits() };
+    return { ms: Module._vtx_web_busy_ms(), presentMs: Module._vtx_web_present_ms(), retraces: Module._vtx_web_retrace_waits(),
+      frames: Module._vtx_web_frames_shown(), passes: Module._vtx_web_retrace_now() / 2 };
   };
 
   v.programEnded = function (status) {

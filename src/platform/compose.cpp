@@ -1,30 +1,98 @@
 // ComposeFrame on its own, without libpng, so that every platform (the
-// browser too, which has no libpng) shows the same picture as a snapshot.
+// browser too, which has no libpng) shows the same picture as a snapshot;
+// and the picture kept as page values, for a machine that sends on only
+// what changed.
+#include "platform/compose.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "platform/png_writer.h"
 
 namespace vtx {
 
-void ComposeFrame(const ScreenView& view, int px, int py, uint32_t* rgb) {
-  for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) rgb[i] = view.shownPage ? view.colours[view.shownPage[i] & 3] : 0;
-  if (!view.pointerVisible || !view.shownPage) return;
+namespace {
+
+// Whether the pointer covers row y, and the row of its masks there.
+bool PointerOnRow(const ScreenView& view, int py, int y, int& maskRow) {
+  if (!view.pointerVisible) return false;
+  maskRow = y - (py - view.hotY);
+  return maskRow >= 0 && maskRow < 16;
+}
+
+// Equal runs of bytes, eight at a time (the browser's memcmp goes byte by
+// byte). `n` is a multiple of 8.
+bool SameBytes(const uint8_t* a, const uint8_t* b, int n) {
+  for (int i = 0; i < n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  return true;
+}
+static_assert(SCREEN_WIDTH % 8 == 0);
+
+}  // namespace
+
+void ComposeRow(const ScreenView& view, int px, int py, int y, uint8_t* values) {
+  std::memcpy(values, view.shownPage + y * SCREEN_WIDTH, SCREEN_WIDTH);
+  int r;
+  if (!PointerOnRow(view, py, y, r)) return;
   // The pointer works on pixel values, as on the display: AND then XOR the
   // 4-bit value, then show it through the colours. Values 0..3 map to the
   // page values; the XOR with 15 of colour 15 gives colour 0 over colour 15.
-  const int left = px - view.hotX, top = py - view.hotY;
-  for (int r = 0; r < 16; ++r) {
-    int y = top + r;
-    if (y < 0 || y >= SCREEN_HEIGHT) continue;
-    for (int k = 0; k < 16; ++k) {
-      int x = left + k;
-      if (x < 0 || x >= SCREEN_WIDTH) continue;
-      uint16_t bit = static_cast<uint16_t>(0x8000 >> k);
-      int value = view.shownPage[y * SCREEN_WIDTH + x] * 5;  // page value p shows colour 5p
-      if (!(view.cursorMasks[r] & bit)) value = 0;
-      if (view.cursorMasks[16 + r] & bit) value ^= 15;
-      int p = value == 15 ? 3 : value == 10 ? 2 : value == 5 ? 1 : 0;
-      rgb[y * SCREEN_WIDTH + x] = view.colours[p];
-    }
+  const int left = px - view.hotX;
+  for (int k = 0; k < 16; ++k) {
+    const int x = left + k;
+    if (x < 0 || x >= SCREEN_WIDTH) continue;
+    const uint16_t bit = static_cast<uint16_t>(0x8000 >> k);
+    int value = values[x] * 5;  // page value p shows colour 5p
+    if (!(view.cursorMasks[r] & bit)) value = 0;
+    if (view.cursorMasks[16 + r] & bit) value ^= 15;
+    values[x] = static_cast<uint8_t>(value == 15 ? 3 : value == 10 ? 2 : value == 5 ? 1 : 0);
   }
+}
+
+void ComposeFrame(const ScreenView& view, int px, int py, uint32_t* rgb) {
+  if (!view.shownPage) {
+    std::memset(rgb, 0, sizeof(uint32_t) * SCREEN_WIDTH * SCREEN_HEIGHT);
+    return;
+  }
+  uint8_t row[SCREEN_WIDTH];
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    ComposeRow(view, px, py, y, row);
+    uint32_t* out = rgb + y * SCREEN_WIDTH;
+    for (int x = 0; x < SCREEN_WIDTH; ++x) out[x] = view.colours[row[x] & 3];
+  }
+}
+
+PictureRect ShownPicture::Update(const ScreenView& view, int px, int py) {
+  PictureRect changed{SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0};
+  if (!view.shownPage) return {};
+  uint8_t row[SCREEN_WIDTH];
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    const uint8_t* now = view.shownPage + y * SCREEN_WIDTH;
+    int maskRow;
+    if (PointerOnRow(view, py, y, maskRow)) {
+      ComposeRow(view, px, py, y, row);
+      now = row;
+    }
+    uint8_t* kept = values.data() + y * SCREEN_WIDTH;
+    if (known && SameBytes(now, kept, SCREEN_WIDTH)) continue;
+    int left = 0, right = SCREEN_WIDTH;
+    if (known) {
+      while (now[left] == kept[left]) ++left;
+      while (now[right - 1] == kept[right - 1]) --right;
+    }
+    std::memcpy(kept + left, now + left, right - left);
+    changed.left = std::min(changed.left, left);
+    changed.right = std::max(changed.right, right);
+    changed.top = std::min(changed.top, y);
+    changed.bottom = y + 1;
+  }
+  known = true;
+  return changed.Empty() ? PictureRect{} : changed;
 }
 
 }  // namespace vtx

@@ -1,7 +1,5 @@
 #include "platform/core_platform.h"
 
-#include "platform/png_writer.h"
-
 namespace vtx {
 
 void CorePlatform::WaitRetrace() {
@@ -20,7 +18,6 @@ void CorePlatform::PresentIfDue() {
   if (!Showing() || !view || !view->shownPage) return;
   if (!input.PresentDue(*view, Retrace(), forcePresent)) return;
   const int64_t start = Now();
-  ComposeFrame(*view, input.X(), input.Y(), frame.data());
   Show();
   presentNs += Now() - start;
 }

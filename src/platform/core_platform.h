@@ -49,7 +49,9 @@ class CorePlatform : public Platform {
   virtual void StartTone() = 0;
   // Whether a screen is open to present on.
   virtual bool Showing() const = 0;
-  // `frame` holds the picture to show (the view with the pointer over it).
+  // Shows what the view holds now with the pointer over it, composed the
+  // backend's own way (ComposeFrame into a frame of colours, or only the
+  // rows that changed).
   virtual void Show() = 0;
   // Presents when something visible changed (or forcePresent is set) and
   // this retrace has not presented yet.
@@ -57,7 +59,6 @@ class CorePlatform : public Platform {
 
   const ScreenView* view = nullptr;
   bool forcePresent = false;      // the screen lost what it showed
-  std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
   InputCore input;
   RetraceClock retraces;
   int64_t presentNs = 0;

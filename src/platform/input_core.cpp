@@ -85,10 +85,13 @@ int InputCore::TakeKey() {
   return code;
 }
 
+bool InputCore::PictureChanged(const ScreenView& view, bool force) const {
+  return force || !presentedOnce || view.version != presentedVersion ||
+         (view.pointerVisible && (x != presentedX || y != presentedY));
+}
+
 bool InputCore::PresentDue(const ScreenView& view, int64_t retrace, bool force) {
-  const bool changed = force || !presentedOnce || view.version != presentedVersion ||
-                       (view.pointerVisible && (x != presentedX || y != presentedY));
-  if (!changed) return false;
+  if (!PictureChanged(view, force)) return false;
   if (retrace == presentedRetrace) return false;  // once a retrace; the next call catches up
   presentedRetrace = retrace;
   return true;

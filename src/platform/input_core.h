@@ -65,6 +65,8 @@ class InputCore {
   // Whether to present now: something visible changed (or `force`) and no
   // present happened in this retrace yet. True also claims the retrace.
   bool PresentDue(const ScreenView& view, int64_t retrace, bool force);
+  // Whether something visible changed since the last present (or `force`).
+  bool PictureChanged(const ScreenView& view, bool force) const;
   // What was presented, so an unchanged picture is not shown again.
   void Presented(const ScreenView& view);
   bool PresentedOnce() const { return presentedOnce; }

@@ -84,6 +84,11 @@ class Platform {
     WaitRetrace();
     return 1;
   }
+  // The most retraces a program with nothing due at all sleeps through at
+  // once: a termination signal, which it sees only awake, waits at most
+  // this long for its backup. A machine without signals (the browser) can
+  // sleep far longer.
+  virtual int IdleRetracesAtMost() const { return 30; }
   // A ~398 Hz tone of one 55 ms tick; returns when it has ended.
   virtual void Beep() = 0;
   // Text for the console (fatal messages, the I/O error line at the end).

@@ -773,6 +773,7 @@ void SdlPlatform::PrepareCues(int outW, int outH, const PictureFit& fit) {
 }
 
 void SdlPlatform::Show() {
+  ComposeFrame(*view, input.X(), input.Y(), frame.data());
   const bool whole = forcePresent || !input.PresentedOnce() || !shownKnown;
   // Until a present succeeds, the window is not known to show anything.
   shownKnown = false;

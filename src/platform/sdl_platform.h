@@ -203,6 +203,7 @@ class SdlPlatform : public CorePlatform {
   int requestedScale = 0;
   std::string title = "Voltarix";
   bool startFullScreen = false;
+  std::vector<uint32_t> frame = std::vector<uint32_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);  // to show
   std::vector<uint32_t> shown;   // the frame the window shows
   bool shownKnown = false;       // false: the window may show something else
   std::vector<uint32_t> rowBuffer;  // one scaled row, for surfaces of other formats

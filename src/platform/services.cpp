@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -177,6 +178,8 @@ int WaitPassesUnlessInput(int passes) {
   }
   return retraces / 2;
 }
+
+int IdlePassesAtMost() { return std::max(1, CurrentPlatform().IdleRetracesAtMost() / 2); }
 
 void Beep() {
   ++services.beepCount;

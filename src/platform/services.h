@@ -62,6 +62,8 @@ void WaitRetraces(int n);
 // or fewer when input arrives (until the end of the pass it came in).
 // Returns the passes waited, 1 to `passes`.
 int WaitPassesUnlessInput(int passes);
+// The most passes to wait so when nothing is due (Platform::IdleRetracesAtMost).
+int IdlePassesAtMost();
 void Beep();
 void SetDisplayMode(int mode);
 // The text the platform shows around the picture (the window title).

@@ -16,9 +16,11 @@
 #include "platform/png_writer.h"
 #include "platform/services.h"
 
-// The page's side (web/voltarix_pre.js keeps Module.voltarix).
-EM_JS(void, vtx_js_present, (const uint8_t* rgba, int width, int height), {
-  Module.voltarix.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The page's side (web/voltarix_pre.js keeps Module.voltarix). The picture
+// is 640x480 page values at `values`; the rectangle changed; `colours` the
+// four colours (0xRRGGBB) of the page values.
+EM_JS(void, vtx_js_present, (const uint8_t* values, const uint32_t* colours, int left, int top, int right, int bottom), {
+  Module.voltarix.present(values, HEAPU32.subarray(colours >> 2, (colours >> 2) + 4), left, top, right, bottom);
 });
 EM_JS(void, vtx_js_display_mode, (int mode), { Module.voltarix.displayMode(mode); });
 EM_JS(void, vtx_js_beep, (double hz, double seconds), { Module.voltarix.beep(hz, seconds); });
@@ -39,6 +41,9 @@ EM_JS(void, vtx_js_cues, (const char* file, int fileLength, const char* notice, 
     v.cues(UTF8ArrayToString(HEAPU8, file, fileLength), UTF8ArrayToString(HEAPU8, notice, noticeLength));
 });
 EM_JS(void, vtx_js_look_at_folder, (), { Module.voltarix.lookAtFolder(); });
+// Sleeps until `ms` have passed (0) or the page wakes the program (1).
+EM_ASYNC_JS(int, vtx_js_wait_for_input, (double ms), { return await Module.voltarix.waitForInput(ms); });
+EM_JS(void, vtx_js_wake, (), { Module.voltarix.wake(); });
 // 1 when the folder (web/storage.js) stored the save, 0 when that failed.
 EM_ASYNC_JS(int, vtx_js_keep_saved, (const char* path, int pathLength, const char* written, int writtenLength), {
   var kept = await Module.folder.keepSaved(UTF8ArrayToString(HEAPU8, path, pathLength),
@@ -104,8 +109,7 @@ EM_BOOL OnWindowBlur(int, const EmscriptenFocusEvent*, void* data) {
 }  // namespace
 
 
-WebPlatform::WebPlatform()
-    : shownRgb(frame.size()), rgba(frame.size() * 4, 255) {
+WebPlatform::WebPlatform() {
   retraces.epochNs = Now();
   tracing = vtx_js_tracing() != 0;
   if (tracing) input.SetTrace(TraceLine, this);
@@ -152,7 +156,13 @@ void WebPlatform::Poll() {
 
 void WebPlatform::WarpPointer(int nx, int ny) { input.MovedTo(nx, ny); }
 
+void WebPlatform::Wake() {
+  ++inputs;
+  vtx_js_wake();
+}
+
 void WebPlatform::PointerMoved(int nx, int ny) {
+  Wake();
   if (!pressUnseen) {
     input.MovedTo(nx, ny);
     return;
@@ -172,6 +182,7 @@ void WebPlatform::ShowHeldBackMove() {
 void WebPlatform::MouseButton(int button, bool down) {
   // A third button means nothing to the program.
   if (!shown || (button != 0 && button != 2)) return;
+  Wake();
   input.MouseButton(button == 2, down);
   if (down) pressUnseen = true;
 }
@@ -185,6 +196,7 @@ bool WebPlatform::ButtonsHeld() {
 
 bool WebPlatform::KeyDown(std::string_view code, std::string_view key, unsigned modifiers, bool repeat) {
   if (!shown) return false;
+  Wake();
   if (code == "ShiftLeft" || code == "ShiftRight" || (key == "Shift" && code != "ShiftRight")) {
     input.ShiftKey(code == "ShiftRight", true, repeat);
     return true;
@@ -200,13 +212,18 @@ bool WebPlatform::KeyDown(std::string_view code, std::string_view key, unsigned 
 }
 
 void WebPlatform::KeyUp(std::string_view code) {
+  Wake();
   if (code == "ShiftLeft") input.ShiftKey(false, false, false);
   if (code == "ShiftRight") input.ShiftKey(true, false, false);
 }
 
-void WebPlatform::KeyboardLost() { input.ShiftsLost(); }
+void WebPlatform::KeyboardLost() {
+  Wake();
+  input.ShiftsLost();
+}
 
 void WebPlatform::EverythingLost() {
+  Wake();
   // A release away from the page would never arrive.
   ShowHeldBackMove();
   input.MouseLost();
@@ -216,6 +233,9 @@ void WebPlatform::EverythingLost() {
 int64_t WebPlatform::Now() const { return std::llround(emscripten_get_now() * 1e6); }
 
 void WebPlatform::SleepUntil(int64_t ns) {
+  // What the program drew is shown as it goes to sleep, not at the next
+  // retrace: a frame sooner after each input, and the first one at once.
+  PresentIfDue();
   const double end = static_cast<double>(ns) / 1e6;
   busyMs += emscripten_get_now() - awakeSinceMs;
   ++sleeps;
@@ -225,6 +245,40 @@ void WebPlatform::SleepUntil(int64_t ns) {
   awakeSinceMs = emscripten_get_now();
 }
 
+int WebPlatform::WaitRetracesUnlessInput(int n) {
+  const int64_t start = Retrace();
+  const uint64_t before = inputs;
+  // What the pass drew is shown now; only when this retrace has shown a
+  // picture already does the first retrace come as ever, to show it then.
+  PresentIfDue();
+  if (!shown || n <= 1 || !view || input.PictureChanged(*view, forcePresent)) {
+    WaitRetrace();
+    if (!shown || n <= 1 || inputs != before) return 1;
+  }
+  // Files change only through commands, all of them done by now: what the
+  // passes since the last input wrote reaches the folder before the sleep.
+  if (inputs != inputsAtSleepLook) {
+    inputsAtSleepLook = inputs;
+    LookAtFolderNow();
+  }
+  const double end = static_cast<double>(retraces.StartOf(start + n)) / 1e6;
+  busyMs += emscripten_get_now() - awakeSinceMs;
+  ++sleeps;
+  bool woken = false;
+  // A timer may fire a little early; only the clock decides.
+  for (double now = emscripten_get_now(); !woken && now < end; now = emscripten_get_now())
+    woken = vtx_js_wait_for_input(std::ceil(end - now)) != 0;
+  awakeSinceMs = emscripten_get_now();
+  if (woken) {
+    WaitRetrace();  // the input's retrace begins as ever
+  } else {
+    input.RetracePassed();
+    folderLookedAt = Retrace();  // only commands change the folder: it is as last looked at
+    RetraceBegan(Retrace());
+  }
+  return static_cast<int>(std::clamp<int64_t>(Retrace() - start, 1, n));
+}
+
 void WebPlatform::RetraceBegan(int64_t index) {
   if (tracing) vtx_js_retrace(static_cast<int>(index));
   PresentIfDue();
@@ -232,26 +286,29 @@ void WebPlatform::RetraceBegan(int64_t index) {
 }
 
 void WebPlatform::Show() {
-  // Some loops draw the same thing again on every pass (a text cursor in
-  // place); a picture equal to the one shown is not sent to the canvas again.
-  const bool same =
-      input.PresentedOnce() && std::memcmp(frame.data(), shownRgb.data(), frame.size() * sizeof frame[0]) == 0;
+  // Only what changed goes to the page, as page values: the page applies
+  // the colours itself. Some loops draw the same thing again on every pass
+  // (a text cursor in place); a picture equal to the one shown is not sent.
+  if (!input.PresentedOnce()) picture.Forget();
+  PictureRect changed = picture.Update(*view, input.X(), input.Y());
   input.Presented(*view);
-  if (same) return;
-  shownRgb = frame;
-  for (size_t i = 0; i < frame.size(); ++i) {
-    rgba[i * 4] = static_cast<uint8_t>(frame[i] >> 16);
-    rgba[i * 4 + 1] = static_cast<uint8_t>(frame[i] >> 8);
-    rgba[i * 4 + 2] = static_cast<uint8_t>(frame[i]);
+  if (std::memcmp(shownColours, view->colours, sizeof shownColours) != 0) {
+    std::memcpy(shownColours, view->colours, sizeof shownColours);
+    changed = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
   }
-  vtx_js_present(rgba.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (changed.Empty()) return;
+  vtx_js_present(picture.Values(), shownColours, changed.left, changed.top, changed.right, changed.bottom);
   input.FrameShown();
 }
 
 void WebPlatform::LookAtFolderIfDue() {
-  const int64_t now = Retrace();
-  if (folderLookedAt >= 0 && now - folderLookedAt < FOLDER_LOOK_RETRACES) return;
-  folderLookedAt = now;
+  if (folderLookedAt >= 0 && Retrace() - folderLookedAt < FOLDER_LOOK_RETRACES) return;
+  LookAtFolderNow();
+}
+
+void WebPlatform::LookAtFolderNow() {
+  if (folderLookedAt == Retrace()) return;
+  folderLookedAt = Retrace();
   vtx_js_look_at_folder();
 }
 
@@ -323,6 +380,14 @@ EMSCRIPTEN_KEEPALIVE double vtx_web_present_ms() {
 }
 EMSCRIPTEN_KEEPALIVE int vtx_web_retrace_waits() {
   return vtx::activePlatform ? static_cast<int>(vtx::activePlatform->Sleeps()) : 0;
+}
+// Pictures shown so far, and the retrace of the program's clock now (a
+// main-loop pass lasts two).
+EMSCRIPTEN_KEEPALIVE int vtx_web_frames_shown() {
+  return vtx::activePlatform ? static_cast<int>(vtx::activePlatform->FramesShown()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE double vtx_web_retrace_now() {
+  return vtx::activePlatform ? static_cast<double>(vtx::activePlatform->RetraceNow()) : 0;
 }
 
 }  // extern "C"

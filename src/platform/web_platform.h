@@ -1,12 +1,14 @@
 // The browser machine: the 640x480 screen drawn into a <canvas> (the page
-// shows it at any size, kept sharp), the program's own pointer
-// drawn over it, keys turned into KeyCodes exactly as on the desktop, a
-// steady 60 Hz retrace clock and the beep through Web Audio.
+// shows it at any size, kept sharp; only the rectangle that changed goes to
+// the page), the program's own pointer drawn over it, keys turned into
+// KeyCodes exactly as on the desktop, a steady 60 Hz retrace clock and the
+// beep through Web Audio.
 //
 // The program keeps its blocking loops: the build uses Asyncify, so waiting
 // for a retrace (and, in a loop that polls without waiting, every poll past
 // the first few of a retrace) sleeps and hands the browser its turn. Input
-// arrives only then, through callbacks that do nothing but record it.
+// arrives only then, through callbacks that do nothing but record it and
+// wake a program that sleeps until input.
 //
 // Only the html5 callbacks and the page's script (web/voltarix_pre.js) know
 // about the browser; what they call here is plain C++.
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/compose.h"
 #include "platform/core_platform.h"
 #include "platform/key_table.h"
 
@@ -45,6 +48,12 @@ class WebPlatform : public CorePlatform {
   void SetDisplayMode(int mode) override;
   bool ButtonsHeld() override;
   void Poll() override;
+  // Sleeps without waking for every retrace: until the last one, or until
+  // the page hands over input (or a file to open), whichever comes first.
+  int WaitRetracesUnlessInput(int retraces) override;
+  // No signal reaches the page: with nothing due the program sleeps until
+  // input comes, waking every ten seconds all the same.
+  int IdleRetracesAtMost() const override { return 10 * RETRACES_PER_SECOND; }
   // The browser cannot move the user's pointer: the program's pointer moves,
   // and the next movement of the mouse takes it back to the mouse.
   void WarpPointer(int nx, int ny) override;
@@ -69,6 +78,7 @@ class WebPlatform : public CorePlatform {
   double BusyMs() const { return busyMs; }
   double PresentMs() const { return static_cast<double>(PresentNs()) / 1e6; }
   uint32_t Sleeps() const { return sleeps; }
+  int64_t RetraceNow() const { return Retrace(); }
 
  private:
   int64_t Now() const override;
@@ -80,21 +90,29 @@ class WebPlatform : public CorePlatform {
   // Between retraces, every so often: the page looks at the circuit folder
   // (saves, print jobs) and keeps IndexedDB up to date.
   void LookAtFolderIfDue();
+  void LookAtFolderNow();
   static void TraceLine(void* self, const char* line);
 
   // Where the pointer moved since a press the program has not seen yet.
   void ShowHeldBackMove();
+  // Input came: counted, and a program asleep until input wakes (a file to
+  // open from the page wakes it from the page's side).
+  void Wake();
 
   bool shown = false;  // display mode 18
+  uint64_t inputs = 0;  // input handed over so far (each wakes the program)
   bool pressUnseen = false;
   bool moveHeldBack = false;
   int heldBackX = 0, heldBackY = 0;
   std::string title;
   std::string cues = std::string(1, '\0');  // file, NUL, notice, as last handed over
-  std::vector<uint32_t> shownRgb;  // the frame on the canvas
-  std::vector<uint8_t> rgba;       // the same as canvas bytes
+  // The picture the page shows, as page values; the page reads it from
+  // here (the rows that changed, or all of it when it must draw again).
+  ShownPicture picture;
+  uint32_t shownColours[4] = {};
 
   int64_t folderLookedAt = -1;  // retrace of the last look at the folder
+  uint64_t inputsAtSleepLook = ~uint64_t{0};  // `inputs` at the last look before a sleep
   bool tracing = false;
   double awakeSinceMs = 0;  // when the last sleep ended
   double busyMs = 0;

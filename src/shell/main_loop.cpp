@@ -308,19 +308,16 @@ void UpdateTitle() {
   ShowCues(FileCue(fileName, modified), loop.notice);
 }
 
-// The longest the loop sleeps through without a look: a termination
-// signal waits at most this long for its backup.
-constexpr int MAX_IDLE_PASSES = 15;
-
 // The end of a pass. After a pass that left nothing to follow up (no key,
 // press, held button, menu, gesture or file opened from outside, and no key
 // waiting), the next passes would only count down, until the clocks tick or
 // the notice ends: the loop sleeps through them until then or until input
-// comes, so an idle program does not wake 30 times a second, and counts
-// them down afterwards. (It looks at the key buffer itself: another poll
-// could make the machine wait for input in the middle of the pass.) A
-// machine whose requests to open a file come without an event to wake it
-// (the browser page) never sleeps longer than a retrace.
+// comes (at most IdlePassesAtMost at once), so an idle program does not
+// wake 30 times a second, and counts them down afterwards. (It looks at
+// the key buffer itself: another poll could make the machine wait for
+// input in the middle of the pass.) A
+// request to open a file from outside (the browser page's) wakes the
+// machine as input does.
 void WaitForNextPass() {
   const bool quiet = !loop.busy && services.keyCount == 0;
   loop.busy = false;
@@ -331,7 +328,7 @@ void WaitForNextPass() {
   // Without a CLOCK a tick changes nothing to see, so it may come late.
   bool anyClock = false;
   for (int i = 0; i < circuit.count && !anyClock; ++i) anyClock = circuit.rows[i].type == CLOCK;
-  int due = MAX_IDLE_PASSES;
+  int due = IdlePassesAtMost();
   if (clocks.clockPeriod >= 1 && anyClock) due = std::min<int>(due, clocks.clockCountdown);
   if (loop.noticePasses > 0) due = std::min(due, loop.noticePasses);
   const int passes = WaitPassesUnlessInput(std::max(due, 1));

@@ -8,6 +8,7 @@
 //   VOLTARIX_WEB_STEPS=journal ...   (only the recovery journal's, journal_steps.mjs)
 //   VOLTARIX_WEB_STEPS=first ...  (only the laptop and phone steps of first_minutes_steps.mjs)
 //   VOLTARIX_WEB_STEPS=downloads ...  (only downloads_steps.mjs: the SVG and WaveDrom files)
+//   VOLTARIX_WEB_STEPS=speed ...  (only the loading, drawing and sleeping steps of speed_steps.mjs)
 //
 // The steps follow a user: the key table; Shift and a drag that leaves the
 // picture; a gate placed with a key and wired from a button with the mouse
@@ -34,6 +35,8 @@ import { storageSteps } from './storage_steps.mjs';
 import { journalSteps } from './journal_steps.mjs';
 import { laptopSteps, phoneSteps } from './first_minutes_steps.mjs';
 import { downloadsSteps } from './downloads_steps.mjs';
+import { speedSteps } from './speed_steps.mjs';
+import { rippleCounter500, nativePassMs, idlePercent, passFigures } from './page_figures.mjs';
 
 if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
   console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
@@ -339,33 +342,6 @@ function headlessPicture(fileName, bytes) {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
-// The native benchmark's 500-row circuit (bench/benchmarks.cpp, the ripple
-// counter): a clock, 16 flip-flops each fed back through a NOT and clocked
-// by the stage before, then gates up to 500 rows.
-function rippleCounter500() {
-  const rows = [];
-  const add = (type, a = -1, b = -1, state = -1) => rows.push([type, 0, 0, a, b, state]) - 1;
-  const clock = add(11, -1, -1, 0);
-  let previous = clock;
-  for (let s = 0; s < 16; s++) {
-    const ff = add(9, -1, previous, 0);
-    const inv = add(3, ff);
-    rows[ff][3] = inv;
-    previous = inv;
-  }
-  while (rows.length < 500) add(rows.length % 2 ? 1 : 2, rows.length - 1, clock);
-  return Buffer.from(rows.length + '\r\n' + rows.map((r) => r.join('\t') + '\r\n').join(''), 'latin1');
-}
-// The same pass in the native benchmark, in ms (null without a native build).
-function nativePassMs() {
-  const bench = path.join(NATIVE, 'voltarix_bench');
-  if (!fs.existsSync(bench)) return null;
-  const out = execFileSync(bench, ['--benchmark_filter=BM_h_MainLoopPass500Ticking', '--benchmark_format=json'],
-    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-  const run = JSON.parse(out).benchmarks[0];
-  const scale = { ns: 1e-6, us: 1e-3, ms: 1 }[run.time_unit];
-  return run.real_time * scale;
-}
 // Points at the middle of screen pixels all over the picture reach exactly those pixels.
 async function exactPointer() {
   await page.evaluate(() => window.scrollTo(0, 0));
@@ -383,12 +359,12 @@ const figures = {};
 function reportFigures() {
   const f = (v, digits = 1) => (typeof v === 'number' ? v.toFixed(digits) : 'not measured');
   console.log('figures (reported, not asserted):');
-  console.log(`  first frame after navigation: ${f(figures.firstFrameFirstVisit, 0)} ms on a first visit, ` +
-    `${f(figures.firstFrameCached, 0)} ms from the service worker's cache (target < 500 ms)`);
-  console.log(`  main-loop pass, 500 rows ticking at the fastest rate: ${f(figures.passMs, 3)} ms in the browser, ` +
-    `of which ${f(figures.presentMs, 3)} ms showing the frame; ${f(figures.nativePassMs, 3)} ms native` +
-    (figures.passMs && figures.nativePassMs ? ` (${(figures.passMs / figures.nativePassMs).toFixed(1)}x; target within 3x)` : ''));
-  console.log(`  idle CPU over 10 s: ${f(figures.idlePercent, 2)} % of a core (target < 2 %)`);
+  console.log(`  first frame after navigation: ${f(figures.firstFrameFirstVisit, 0)} ms on a first visit (target < 400 ms), ` +
+    `${f(figures.firstFrameCached, 0)} and ${f(figures.firstFrameSecondVisit, 0)} ms from the service worker's cache (target < 120 ms)`);
+  console.log(`  main-loop pass, 500 rows ticking at the fastest rate: ${f(figures.passMs, 3)} ms of the page's main thread, ` +
+    `of which the program ${f(figures.programMs, 3)} ms; the desktop's CPU for the same pass ${f(figures.nativePassMs, 3)} ms` +
+    (figures.passMs && figures.nativePassMs ? ` (${(figures.passMs / figures.nativePassMs).toFixed(2)}x; target within 1.5x)` : ''));
+  console.log(`  idle, the page's main thread over 10 s: ${f(figures.idlePercent, 2)} % of a core (target < 0.3 %)`);
   console.log(`  share link of the 500-row circuit: ${figures.link500 || '?'} characters compressed, ` +
     `${figures.link500plain || '?'} plain (limit 32768)`);
 }
@@ -412,7 +388,20 @@ function downloads(base) {
   return { step, check, page, newBrowser, useTab, started, key, downloadBy, vtxtool, base, example, base64url, WAIT_MS };
 }
 
+function speed(base) {
+  return { step, check, newBrowser, useTab, started, move, click, key, waitTrace, traceLength, base, example, base64url,
+    headlessPicture, decodePng, screenshotPixels, figures, WAIT_MS };
+}
+
 async function run() {
+  if (process.env.VOLTARIX_WEB_STEPS === 'speed') {
+    server2 = await serve(process.env.VOLTARIX_WEB_DIR);
+    await speedSteps(speed(server2.url));
+    await step('the page reported no errors or warnings', async () => {
+      check(errors.length === 0, errors.join('; '));
+    });
+    return;
+  }
   if (process.env.VOLTARIX_WEB_STEPS === 'tabs' || process.env.VOLTARIX_WEB_STEPS === 'journal') {
     server2 = await serve(process.env.VOLTARIX_WEB_DIR);
     await (process.env.VOLTARIX_WEB_STEPS === 'tabs' ? tabSteps : recoverySteps)(server2.url);
@@ -990,15 +979,14 @@ async function run() {
     check(link.length < 32768, `the link has ${link.length} characters`);
     figures.link500 = link.length;
     figures.link500plain = (BASE2 + '#name=BENCH500&vtx=' + base64url(now)).length;
-    // The fastest clock (key 1), then the program's working time per pass.
+    // The fastest clock (key 1), then the main thread's time per pass, and
+    // the desktop's CPU for the same pass (page_figures.mjs).
     await key('1', 49);
     await page.waitForTimeout(1000);
-    const a = await page.evaluate(() => Module.voltarix.busy());
-    await page.waitForTimeout(4000);
-    const b = await page.evaluate(() => Module.voltarix.busy());
-    figures.passMs = (b.ms - a.ms) / ((b.retraces - a.retraces) / 2);
-    figures.presentMs = (b.presentMs - a.presentMs) / ((b.retraces - a.retraces) / 2);
-    figures.nativePassMs = nativePassMs();
+    const pass = await passFigures(context, page, 4);
+    figures.passMs = pass.mainThreadMs;
+    figures.programMs = pass.programMs;
+    figures.nativePassMs = nativePassMs(NATIVE);
   });
 
   await step('idle: the page\'s CPU use over 10 s, and the first frame from the service worker', async () => {
@@ -1006,14 +994,7 @@ async function run() {
     await page.goto(BASE2 + '?trace');
     await started();
     figures.firstFrameCached = await page.evaluate(() => Module.voltarix.firstFrameAt);
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Performance.enable');
-    const taskTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-    const t0 = await taskTime();
-    const w0 = Date.now();
-    await page.waitForTimeout(10000);
-    figures.idlePercent = 100 * (await taskTime() - t0) / ((Date.now() - w0) / 1000);
-    await cdp.detach();
+    figures.idlePercent = (await idlePercent(context, page, 10)).mainThread;
   });
 
   await step('the colours: the page passes the safe palette to the program, remembers it, and back', async () => {
@@ -1123,6 +1104,9 @@ async function run() {
 
   // ---- A phone, with touch (first_minutes_steps.mjs) ---------------------------------
   await phoneSteps(firstMinutes(BASE2));
+
+  // ---- Loading, drawing and sleeping (speed_steps.mjs) --------------------------------
+  await speedSteps(speed(BASE2));
 
   await step('the page reported no errors or warnings', async () => {
     check(errors.length === 0, errors.join('; '));

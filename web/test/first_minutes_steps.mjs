@@ -300,6 +300,10 @@ export async function phoneSteps(t) {
     await finger('touchMove', 150, 270);
     await finger('touchMove', 204, 300);
     await waitTrace(/^pointer 204 300$/, from);
+    // A pass of the program sees the finger held there before it lifts (the
+    // pass that took the press saw it where it was held).
+    const seen = await page.evaluate(() => Module.voltarix.retraces);
+    await page.waitForFunction((r) => Module.voltarix.retraces >= r + 4, seen, { timeout: WAIT_MS });
     await finger('touchEnd');
     await waitTrace(/^buttons 0$/, from);
     await page.waitForFunction(() => String.fromCharCode(...Module.voltarix.circuitBytes()).split('\r\n')[1].split('\t')[3] === '1',

@@ -1,0 +1,44 @@
+// What the user sees, composed from the view: the shown page with the
+// program's pointer over it. A whole frame in colours for snapshots and the
+// desktop (ComposeFrame, in png_writer.h), or, for a machine that keeps the
+// picture as page values and sends on only what changed (the browser
+// page), the rectangle that changed since the last picture.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vtx {
+
+// Row y of what the user sees as page values 0..3 (SCREEN_WIDTH of them):
+// the shown page's row, with the pointer at (px, py) over it when visible
+// (the page value ANDed with the screen mask, then XORed with the cursor
+// mask, as a mouse driver does).
+void ComposeRow(const ScreenView& view, int px, int py, int y, uint8_t* values);
+
+// A rectangle of the picture: columns [left, right) of rows [top, bottom).
+struct PictureRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// The picture last shown, kept as page values, one byte each, row by row.
+class ShownPicture {
+ public:
+  // Takes in what the user sees now (the view with the pointer at (px,
+  // py)) and returns the smallest rectangle that holds every pixel that
+  // changed: the whole picture the first time and after Forget, empty when
+  // nothing changed. Rows the pointer is not on are compared straight
+  // with the page, so a frame costs about one read of the page.
+  PictureRect Update(const ScreenView& view, int px, int py);
+  const uint8_t* Values() const { return values.data(); }
+  // What was shown is lost (the next Update reports the whole picture).
+  void Forget() { known = false; }
+
+ private:
+  std::vector<uint8_t> values = std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
+  bool known = false;
+};
+
+}  // namespace vtx
