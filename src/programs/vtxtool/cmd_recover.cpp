@@ -86,12 +86,9 @@ int RecoverCommand(const std::vector<std::string>& args) {
   char* end = nullptr;
   const long long id = std::strtoll(idText.c_str(), &end, 10);
   if (idText.empty() || *end != '\0' || id <= 0) options.Usage("a session is a number from --list, not \"" + idText + "\"");
-  const std::string out = options.Has("-o") ? options.Value("-o") : options.Value("--output");
-  if ((options.Has("-o") || options.Has("--output")) && out.empty()) options.Usage("-o needs a file name");
   // Checked before the journal is read: a target that can never be written
   // is refused at once.
-  std::optional<OutputFile> file;
-  if (!out.empty()) file.emplace("recover", out, std::vector<std::string>{});
+  const std::optional<OutputFile> file = OptionalOutput(options, "recover", {});
 
   std::string error;
   JournalHistory history;
@@ -103,12 +100,7 @@ int RecoverCommand(const std::vector<std::string>& args) {
   circuit.count = version.count;
   for (int i = 0; i < version.count; ++i) circuit.rows[i] = version.rows[i];
   AnnounceEdit();
-  const std::string text = CircuitFileText();
-  if (out.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  } else {
-    file->Write(text);
-  }
+  WriteOutput(file, CircuitFileText());
   return STATUS_OK;
 }
 

@@ -52,15 +52,12 @@ int VerilogCommand(const std::vector<std::string>& args) {
   }
   if (options.Positionals().empty()) options.Usage("no circuit file given");
   if (options.Positionals().size() > 1) options.Usage("one circuit file at a time");
-  const std::string out = options.Has("-o") ? options.Value("-o") : options.Value("--output");
-  if ((options.Has("-o") || options.Has("--output")) && out.empty()) options.Usage("-o needs a file name");
   const bool testbench = options.Has("--testbench");
   const uint64_t ticks = static_cast<uint64_t>(options.Number("--testbench", 0, 0, 1000000000000LL));
   if (options.Has("--press") && !testbench) options.Usage("--press is for the testbench (--testbench N)");
   const std::string& path = options.Positionals()[0];
 
-  std::optional<OutputFile> file;
-  if (!out.empty()) file.emplace("verilog", out, std::vector<std::string>{path});
+  const std::optional<OutputFile> file = OptionalOutput(options, "verilog", {path});
   OpenCircuit(path);
   std::vector<ButtonPress> presses;
   for (const std::string& press : options.Values("--press")) {
@@ -72,12 +69,7 @@ int VerilogCommand(const std::vector<std::string>& args) {
   }
   std::string base = BaseName(path);
   if (size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.erase(dot);
-  const std::string text = WriteVerilog(base, BaseName(path), testbench, ticks, presses);
-  if (out.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  } else {
-    file->Write(text);
-  }
+  WriteOutput(file, WriteVerilog(base, BaseName(path), testbench, ticks, presses));
   return STATUS_OK;
 }
 

@@ -1,6 +1,7 @@
 // The arguments of the subcommands, and the files they write.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,22 @@ void OutputFile::Write(const std::string& bytes) const {
   Check();  // again: the work may have taken a while
   const WriteOutcome outcome = ReplaceFile(WriteTargetOf(path), bytes);
   if (!outcome.ok) Refuse(std::strerror(outcome.error));
+}
+
+std::optional<OutputFile> OptionalOutput(const Options& options, const std::string& command,
+                                         const std::vector<std::string>& inputs) {
+  if (!options.Has("-o") && !options.Has("--output")) return std::nullopt;
+  const std::string out = options.Has("-o") ? options.Value("-o") : options.Value("--output");
+  if (out.empty()) options.Usage("-o needs a file name");
+  return std::optional<OutputFile>(std::in_place, command, out, inputs);
+}
+
+void WriteOutput(const std::optional<OutputFile>& file, const std::string& text) {
+  if (file) {
+    file->Write(text);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
 }
 
 void UsePaletteOption(const Options& options) {

@@ -4,6 +4,7 @@
 // their options and the Verilog export.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,14 @@ class OutputFile {
   std::string command, path;
   std::vector<std::string> inputs;
 };
+
+// The -o (or --output) file of a command that otherwise writes to standard
+// output: none when neither is given, a usage error when the name is empty.
+std::optional<OutputFile> OptionalOutput(const Options& options, const std::string& command,
+                                         const std::vector<std::string>& inputs);
+
+// Writes `text` to `file`, or to standard output when there is none.
+void WriteOutput(const std::optional<OutputFile>& file, const std::string& text);
 
 // Sets the palette from the --palette option of a command that draws
 // pictures (classic when absent); a bad name is a usage error.
