@@ -61,10 +61,11 @@
   function sizeText(bytes) {
     return bytes < 10000 ? bytes + ' bytes' : Math.round(bytes / 1024) + ' KB';
   }
-  // Made once: making a format takes milliseconds, and the table is made
-  // again whenever the folder changes (before the program's first frame too).
-  const timeFormat = new Intl.DateTimeFormat([], { dateStyle: 'short', timeStyle: 'short' });
+  // Made once, when first needed: making a format takes milliseconds, and
+  // the table is made again whenever the folder changes.
+  let timeFormat = null;
   function timeText(ms) {
+    if (!timeFormat) timeFormat = new Intl.DateTimeFormat([], { dateStyle: 'short', timeStyle: 'short' });
     return timeFormat.format(new Date(ms));
   }
 
@@ -113,7 +114,22 @@
     $('files').hidden = circuits === 0;
     $('no-prints').hidden = prints > 0;
   }
-  window.addEventListener('voltarix:files', function (e) { showFiles(e.detail); });
+  // The table waits for the program's first picture (or its end), which
+  // making it would only delay; then it shows the folder as it is.
+  let waiting = null;
+  function pictureShown() {
+    return Module.voltarix && (Module.voltarix.firstFrameAt !== null || Module.voltarix.ended);
+  }
+  function showWaiting() {
+    if (waiting) showFiles(waiting);
+    waiting = null;
+  }
+  window.addEventListener('voltarix:files', function (e) {
+    waiting = e.detail;
+    if (pictureShown()) showWaiting();
+  });
+  window.addEventListener('voltarix:frame', showWaiting);
+  window.addEventListener('voltarix:ended', showWaiting);
 
   window.addEventListener('voltarix:print', function (e) {
     const name = e.detail.name;

@@ -29,13 +29,8 @@
   const params = new URLSearchParams(window.location.search);
   const embedded = params.get('embed') === '1';
 
-  window.Module = window.Module || {};
-  // Filled in just before the program starts (Module.beforeStart).
-  Module.arguments = [];
-  // The program's script, program and data of this very build.
-  Module.locateFile = function (name, prefix) {
-    return prefix + name + (BUILD ? '?v=' + BUILD : '');
-  };
+  // Module is index.html's, which loads the program (its arguments are
+  // filled in just before it starts: Module.beforeStart).
 
   const page = {
     $: $,
@@ -169,9 +164,14 @@
   };
 
   // ---- The program's life ---------------------------------------------------
-  window.addEventListener('voltarix:ready', function (e) {
+  // The page around the picture comes once the picture is there (or the
+  // program has ended without one): before, it would only delay it.
+  function showControls() {
     $('controls').hidden = false;
     $('upload').disabled = false;
+  }
+  window.addEventListener('voltarix:frame', showControls, { once: true });
+  window.addEventListener('voltarix:ready', function (e) {
     $('screen').hidden = false;
     $('screen').focus();
     if (embedded) {
@@ -186,6 +186,7 @@
         : 'Voltarix is running, but this browser does not keep files: download your circuits before you leave.');
   });
   window.addEventListener('voltarix:ended', function (e) {
+    showControls();
     $('screen').hidden = true;
     $('help').hidden = true;
     const text = (e.detail.console || '').trim();
@@ -233,41 +234,39 @@
       : 'Offline use needs this page on https (or on localhost): here it works while online.';
     if (!embedded && !window.isSecureContext) page.notice(offline.textContent);
   } else {
-    workers.register('sw.js', { updateViaCache: 'none' }).then(function (registration) {
-      offline.textContent = 'Voltarix works offline in this browser after this first visit.';
-      Module.serviceWorker = registration;
-    }, function (err) {
-      offline.textContent = 'Voltarix cannot work offline here (' + err.message + ').';
-    });
+    // Once the picture is there: on a first visit the worker fetches and
+    // compiles every file of the page again, which would only delay it.
+    const register = function () {
+      window.removeEventListener('voltarix:frame', register);
+      window.removeEventListener('voltarix:ended', register);
+      workers.register('sw.js', { updateViaCache: 'none' }).then(function (registration) {
+        offline.textContent = 'Voltarix works offline in this browser after this first visit.';
+        Module.serviceWorker = registration;
+      }, function (err) {
+        offline.textContent = 'Voltarix cannot work offline here (' + err.message + ').';
+      });
+    };
+    window.addEventListener('voltarix:frame', register);
+    window.addEventListener('voltarix:ended', register);
   }
 
-  // ---- Loading the program ----------------------------------------------------
-  // It is fetched, compiled and its folder opened while the page's other
-  // scripts load (index.html preloads the program, its wasm and its data);
-  // it starts once they have all run and a share link has been read.
-  function load() {
-    if (window.location.protocol === 'file:') {
-      page.say('Voltarix has to come from a web server, not from a file: run tools/build_web.sh --serve and open the address it shows.');
-      return;
-    }
-    if (typeof WebAssembly !== 'object') {
-      page.say('This browser cannot run Voltarix: it has no WebAssembly.');
-      return;
-    }
-    const pageReady = new Promise(function (resolve) {
-      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', resolve);
-      else resolve();
-    }).then(function () { return page.share.readAtStart(); });
-    Module.preRun = [].concat(Module.preRun || [], [function () {
-      Module.addRunDependency('page');
-      const start = function () { Module.removeRunDependency('page'); };
-      pageReady.then(start, start);
-    }]);
-    const program = document.createElement('script');
-    program.src = 'voltarix.js' + (BUILD ? '?v=' + BUILD : '');
-    program.async = true;
-    program.addEventListener('error', function () { page.say('Voltarix could not be loaded (voltarix.js). Reload the page to try again.'); });
-    document.body.appendChild(program);
+  // ---- Starting the program ----------------------------------------------------
+  // index.html loads it beside the page; it starts once the page's scripts
+  // have all run (they are deferred: DOMContentLoaded comes after them) and
+  // a share link has been read.
+  function cannotLoad() {
+    page.say('Voltarix could not be loaded (voltarix.js). Reload the page to try again.');
   }
-  load();
+  if (window.location.protocol === 'file:') {
+    page.say('Voltarix has to come from a web server, not from a file: run tools/build_web.sh --serve and open the address it shows.');
+  } else if (typeof WebAssembly !== 'object') {
+    page.say('This browser cannot run Voltarix: it has no WebAssembly.');
+  } else {
+    if (Module.loadFailed) cannotLoad();
+    window.addEventListener('voltarix:loadfailed', cannotLoad);
+    const start = function () { Module.pageIsReady(); };
+    document.addEventListener('DOMContentLoaded', function () {
+      page.share.readAtStart().then(start, start);
+    });
+  }
 })();

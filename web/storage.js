@@ -532,7 +532,6 @@
       listen();
       // What another tab stored since the folder was read.
       mergeAll();
-      measureRoom();
     });
   }
 
@@ -540,9 +539,12 @@
     FS.mkdir(FOLDER);
     FS.chdir(FOLDER);
     addRunDependency('circuit-folder');
-    load().then(function () {
+    // Shown once the page's scripts, which show it, have run (index.html
+    // loads the program beside them).
+    Promise.all([load(), Module.pageReady]).then(function () {
       lookedAt = local();
       showFolder();
+      measureRoom();
       removeRunDependency('circuit-folder');
     });
   }]);

@@ -7,7 +7,8 @@
 //   voltarix:ready    the folder is loaded and the program starts
 //   voltarix:display  detail: {mode} (18 the screen is on, 3 the program is ending)
 //   voltarix:console  detail: {text}
-//   voltarix:frame    detail: {at} (the first picture is shown, ms after navigation)
+//   voltarix:frame    detail: {at} (the first picture was shown at `at`, ms after
+//                     navigation; announced just after)
 //   voltarix:circuit  detail: {name, modified, version} (the circuit's name,
 //                     changed mark, or version: see v.circuitVersion)
 //   voltarix:cues     detail: {file, notice} (the file with its unsaved mark, and
@@ -59,7 +60,9 @@
     picture.present(at, colours, left, top, right, bottom);
     if (v.firstFrameAt === null) {
       v.firstFrameAt = performance.now();
-      announce('frame', { at: v.firstFrameAt });
+      // After the program's pass: what waited for the picture (the page
+      // around it) does not hold up the program.
+      setTimeout(function () { announce('frame', { at: v.firstFrameAt }); }, 0);
     }
   };
   // The picture on a 640x480 canvas of its own (the loupe draws from it).
@@ -104,11 +107,15 @@
     pointerAt(e);
     pointerButtons(e);
   }
+  let attached = null;
   v.attachPointer = function (canvas) {
+    if (canvas === attached) return;
+    attached = canvas;
     for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) canvas.addEventListener(type, onPointer);
     // No text selection or dragging of the picture.
     canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
   };
+  // (This script may run before the page is there: then at the start.)
   if (screen()) v.attachPointer(screen());
 
   // The picture's frame goes full screen, not the canvas itself, which the
@@ -394,6 +401,7 @@
   // in the folder and add to the program's arguments (Module.arguments)
   // through Module.beforeStart.
   Module.onRuntimeInitialized = function () {
+    v.attachPointer(screen());
     if (typeof Module.beforeStart === 'function') Module.beforeStart(v);
     v.running = true;
     announce('ready', { persistent: Module.folder.persistent });
