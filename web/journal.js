@@ -66,6 +66,7 @@
   const journal = {
     id: own,
     available: false,  // this tab keeps a journal
+    openedEarly: false,  // with index.html's connection (the page was here before)
     listed: [],        // the other sessions the start found: {id, state, started, stopped, fileName, parts, steps, place, modified}
     offers: 0,         // how many of them the start offers
     resume: 0,         // the session the start takes up without asking
@@ -174,7 +175,20 @@
   };
 
   // ---- The start ------------------------------------------------------------
+  // index.html's connection when it is this version, else one made here.
   function openDatabase() {
+    const early = Module.earlyDatabases && Module.earlyDatabases[DB_NAME];
+    return Promise.resolve(early || null).then(function (opened) {
+      if (opened && opened.version === DB_VERSION && opened.objectStoreNames.contains('sessions') &&
+          opened.objectStoreNames.contains('versions')) {
+        journal.openedEarly = true;
+        return opened;
+      }
+      if (opened) opened.close();
+      return openHere();
+    });
+  }
+  function openHere() {
     return new Promise(function (resolve, reject) {
       const request = window.indexedDB.open(DB_NAME, DB_VERSION);
       request.onupgradeneeded = function () {
@@ -236,46 +250,67 @@
     }
   }
 
-  // The program's start: takes the sessions whose tabs are gone, removes
-  // those of no use, and lists the rest. 1 when this tab keeps a journal.
-  journal.open = function (keepSeconds) {
-    return ready.then(function () {
-      if (!db) return 0;
-      const resume = resumeAsked();
-      return readSessions().then(function (sessions) {
-        const others = sessions.filter(function (s) { return s && s.id !== own && typeof s.id === 'number'; });
-        return Promise.all(others.map(function (s) {
-          return takeLock(LOCK + s.id, s.id === resume ? RESUME_WAIT_MS : 0);
-        })).then(function (locks) {
-          const gone = [];
-          journal.listed = [];
-          others.forEach(function (s, i) {
-            const release = locks[i];
-            let state = STATES.RUNNING;
-            if (release) {
-              taken.set(s.id, release);
-              if (now() - s.written > keepSeconds || (!s.ended && !s.modified)) {
-                gone.push(s.id);
-                return;
-              }
-              state = s.ended ? STATES.UNSAVED : STATES.STOPPED;
-              if (s.id === resume && state === STATES.UNSAVED) journal.resume = s.id;
-            }
-            journal.listed.push({ id: s.id, state: state, started: s.started, stopped: s.written, fileName: s.fileName,
-              parts: s.parts, steps: s.steps, place: s.place, modified: !!s.modified });
-          });
-          journal.listed.sort(function (a, b) { return b.stopped - a.stopped || b.id - a.id; });
-          journal.offers = journal.listed.filter(function (s) { return s.state === STATES.STOPPED && s.modified; }).length;
-          if (gone.length) {
-            const operations = [];
-            for (const id of gone) operations.push(['delete', 'versions', versionsOf(id)], ['delete', 'sessions', id]);
-            run(operations).catch(function () { /* the next start tries again */ }).then(function () {
-              for (const id of gone) letGo(id);
-            });
-          }
-          return 1;
+  // What the program's start needs, gathered while the program loads so
+  // that its first picture does not wait for it: the other sessions, the
+  // locks of those whose tabs are gone (held from now on), and the records
+  // of those read again once held, as their tabs may have written until
+  // they went. [{id, record or null, held}] or null without a journal.
+  const gathered = ready.then(function () {
+    if (!db) return null;
+    const resume = resumeAsked();
+    return readSessions().then(function (sessions) {
+      const others = sessions.filter(function (s) { return s && s.id !== own && typeof s.id === 'number'; });
+      return Promise.all(others.map(function (s) {
+        return takeLock(LOCK + s.id, s.id === resume ? RESUME_WAIT_MS : 0);
+      })).then(function (locks) {
+        others.forEach(function (s, i) { if (locks[i]) taken.set(s.id, locks[i]); });
+        return (taken.size ? readSessions() : Promise.resolve(sessions)).then(function (latest) {
+          const byId = new Map();
+          for (const s of latest) if (s && typeof s.id === 'number') byId.set(s.id, s);
+          return { resume: resume, others: others.map(function (s, i) {
+            return { id: s.id, record: locks[i] ? byId.get(s.id) || null : s, held: !!locks[i] };
+          }) };
         });
       });
+    });
+  });
+  gathered.catch(function () { /* said when the program starts */ });
+
+  // The program's start: the sessions whose tabs are gone are removed when
+  // of no use, and the rest listed. 1 when this tab keeps a journal.
+  journal.open = function (keepSeconds) {
+    return gathered.then(function (found) {
+      if (!found) return 0;
+      const gone = [];
+      journal.listed = [];
+      for (const other of found.others) {
+        const s = other.record;
+        let state = STATES.RUNNING;
+        if (other.held) {
+          if (!s) {  // removed while its lock was on its way here
+            letGo(other.id);
+            continue;
+          }
+          if (now() - s.written > keepSeconds || (!s.ended && !s.modified)) {
+            gone.push(s.id);
+            continue;
+          }
+          state = s.ended ? STATES.UNSAVED : STATES.STOPPED;
+          if (s.id === found.resume && state === STATES.UNSAVED) journal.resume = s.id;
+        }
+        journal.listed.push({ id: s.id, state: state, started: s.started, stopped: s.written, fileName: s.fileName,
+          parts: s.parts, steps: s.steps, place: s.place, modified: !!s.modified });
+      }
+      journal.listed.sort(function (a, b) { return b.stopped - a.stopped || b.id - a.id; });
+      journal.offers = journal.listed.filter(function (s) { return s.state === STATES.STOPPED && s.modified; }).length;
+      if (gone.length) {
+        const operations = [];
+        for (const id of gone) operations.push(['delete', 'versions', versionsOf(id)], ['delete', 'sessions', id]);
+        run(operations).catch(function () { /* the next start tries again */ }).then(function () {
+          for (const id of gone) letGo(id);
+        });
+      }
+      return 1;
     }).catch(function (err) {
       say('no recovery journal: ' + ((err && (err.message || err.name)) || err));
       return 0;

@@ -59,6 +59,7 @@
   const folder = {
     path: FOLDER,
     persistent: false,      // IndexedDB is open and keeps the folder
+    openedEarly: false,     // with index.html's connection (the page was here before)
     lastStoreError: null,   // what the last failed write of this tab met
     storesDone: 0,          // transactions of this tab that completed
   };
@@ -469,7 +470,19 @@
   }
 
   // ---- Start-up: the folder is read from IndexedDB before main runs ------------------
+  // index.html's connection when it is this version, else one made here.
   function open() {
+    const early = Module.earlyDatabases && Module.earlyDatabases[DB_NAME];
+    return Promise.resolve(early || null).then(function (opened) {
+      if (opened && opened.version === DB_VERSION && opened.objectStoreNames.contains(STORE)) {
+        folder.openedEarly = true;
+        return opened;
+      }
+      if (opened) opened.close();
+      return openHere();
+    });
+  }
+  function openHere() {
     return new Promise(function (resolve, reject) {
       let request;
       try {

@@ -36,7 +36,7 @@ import { journalSteps } from './journal_steps.mjs';
 import { laptopSteps, phoneSteps } from './first_minutes_steps.mjs';
 import { downloadsSteps } from './downloads_steps.mjs';
 import { speedSteps } from './speed_steps.mjs';
-import { rippleCounter500, nativePassMs, idlePercent, passFigures } from './page_figures.mjs';
+import { rippleCounter500, nativePassMs, idlePercent, passFigures, waitForFirstFrame } from './page_figures.mjs';
 
 if (!process.env.VOLTARIX_WEB_URL && !process.env.VOLTARIX_WEB_DIR) {
   console.error('set VOLTARIX_WEB_DIR (the built page) or VOLTARIX_WEB_URL (tools/test_web.sh does)');
@@ -322,6 +322,7 @@ async function waitRow(name) {
 
 // The program is running and has shown its first picture.
 async function started() {
+  await waitForFirstFrame(page, WAIT_MS);
   await page.waitForFunction(() => window.Module && Module.voltarix && Module.voltarix.running &&
     Module.voltarix.traceLines.some((l) => l.startsWith('frame')), null, { timeout: WAIT_MS, polling: 50 });
   await measure();

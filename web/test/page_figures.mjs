@@ -143,12 +143,32 @@ export async function passFigures(context, page, seconds = 4) {
   };
 }
 
+// Waits for the program's first picture without disturbing the page's
+// start: a plain expression asked through the protocol every 50 ms. The
+// driver's own waiting puts its script into the page, which costs the page's
+// main thread milliseconds just as it starts. The time the page took is
+// firstFrameAt, which the page notes itself.
+export async function waitForFirstFrame(page, timeoutMs = 30000) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+      const r = await cdp.send('Runtime.evaluate', { returnByValue: true,
+        expression: 'window.Module && Module.voltarix ? Module.voltarix.firstFrameAt : null' });
+      if (r.result && typeof r.result.value === 'number') return r.result.value;
+      if (Date.now() > until) throw new Error(`no first frame within ${timeoutMs} ms`);
+      await sleep(50);
+    }
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // When the page showed its first frame (ms after the navigation began), and
 // when it asked for its script and its program (the wasm) and was done
 // loading the script: what a first frame waits for.
 export async function firstFrameFigures(page) {
-  await page.waitForFunction(() => window.Module && Module.voltarix && Module.voltarix.firstFrameAt !== null,
-    null, { timeout: 30000, polling: 20 });
+  await waitForFirstFrame(page);
   return page.evaluate(() => {
     const entry = (name) => performance.getEntriesByType('resource').find((e) => new URL(e.name).pathname.endsWith(name));
     const at = (e, field) => (e ? e[field] : null);
