@@ -1,5 +1,6 @@
-// Runs inside voltarix.js, before the program (emcc --pre-js, after
-// storage.js): the recovery journal, Module.journal, which the program
+// One of the page's first scripts (index.html, after storage.js), so that
+// its database opens while the program loads: the recovery journal,
+// Module.journal, which the program
 // writes and reads through src/io/journal_web.cpp. A killed tab or a
 // crashed browser costs at most the last moment's changes, and the next
 // visit offers the work back with its Ctrl+Z history.
@@ -66,7 +67,6 @@
   const journal = {
     id: own,
     available: false,  // this tab keeps a journal
-    openedEarly: false,  // with index.html's connection (the page was here before)
     listed: [],        // the other sessions the start found: {id, state, started, stopped, fileName, parts, steps, place, modified}
     offers: 0,         // how many of them the start offers
     resume: 0,         // the session the start takes up without asking
@@ -175,20 +175,7 @@
   };
 
   // ---- The start ------------------------------------------------------------
-  // index.html's connection when it is this version, else one made here.
   function openDatabase() {
-    const early = Module.earlyDatabases && Module.earlyDatabases[DB_NAME];
-    return Promise.resolve(early || null).then(function (opened) {
-      if (opened && opened.version === DB_VERSION && opened.objectStoreNames.contains('sessions') &&
-          opened.objectStoreNames.contains('versions')) {
-        journal.openedEarly = true;
-        return opened;
-      }
-      if (opened) opened.close();
-      return openHere();
-    });
-  }
-  function openHere() {
     return new Promise(function (resolve, reject) {
       const request = window.indexedDB.open(DB_NAME, DB_VERSION);
       request.onupgradeneeded = function () {

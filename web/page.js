@@ -1,10 +1,13 @@
-// The page around Voltarix, first of its scripts: what the others share
+// The page around Voltarix, first of its scripts after the folder and the
+// journal: what the others share
 // (window.voltarixPage: the status line, the notice, what the page
 // remembers, downloads, fflate), the colours setting, working offline, and
 // the program's life: loaded once a share link has been read, started with
 // its arguments, offered again after Exit.
 //
 // One concern a script, each saying at its top what it owns:
+//   storage.js    the circuit folder and how it is kept in IndexedDB
+//   journal.js    the recovery journal: each tab's versions in IndexedDB
 //   page.js       this
 //   layout.js     the picture's size and place, full screen, the embedded form
 //   files.js      the file table: circuits and printouts, adding, downloading,
@@ -16,8 +19,7 @@
 //                 the file's mark and the reason over the picture in full screen
 //   touch.js      a finger on the picture: tap, hold with a loupe, drag
 // and inside voltarix.js (emcc --pre-js), below the page:
-//   storage.js       the circuit folder and how it is kept in IndexedDB
-//   journal.js       the recovery journal: each tab's versions in IndexedDB
+//   picture.js       the program's picture on the canvas
 //   voltarix_pre.js  the program's side (Module.voltarix): the picture,
 //                    input, sound, calls into the program
 /* global Module */

@@ -1,7 +1,7 @@
-// Runs inside voltarix.js, before the program (emcc --pre-js, ahead of
-// voltarix_pre.js): the circuit folder, /circuits, the program's current
-// directory (in memory, MEMFS), and how it is kept in IndexedDB.
-// Module.folder is the page's way to it.
+// The first of the page's scripts (index.html), so that IndexedDB is opened
+// and read while the program loads: the circuit folder, /circuits, the
+// program's current directory (in memory, MEMFS), and how it is kept in
+// IndexedDB. Module.folder is the page's way to it.
 //
 // The rules, all of them here:
 // - One file, one record, one write. The object store holds a record per
@@ -43,9 +43,11 @@
 //                     failed write was to store)
 //   voltarix:room     detail: {persisted, free} (whether the browser keeps the
 //                     folder for good, and the bytes left; null where unknown)
-/* global Module, FS, PATH, addRunDependency, removeRunDependency */
+/* global Module */
 (function () {
   'use strict';
+  // The program's file system, once the program is here (its start).
+  let FS = null, PATH = null;
   const FOLDER = '/circuits';
   const DB_NAME = FOLDER;        // as IDBFS named it: the mount point
   const DB_VERSION = 21;         // IDBFS's
@@ -59,7 +61,6 @@
   const folder = {
     path: FOLDER,
     persistent: false,      // IndexedDB is open and keeps the folder
-    openedEarly: false,     // with index.html's connection (the page was here before)
     lastStoreError: null,   // what the last failed write of this tab met
     storesDone: 0,          // transactions of this tab that completed
   };
@@ -470,19 +471,7 @@
   }
 
   // ---- Start-up: the folder is read from IndexedDB before main runs ------------------
-  // index.html's connection when it is this version, else one made here.
   function open() {
-    const early = Module.earlyDatabases && Module.earlyDatabases[DB_NAME];
-    return Promise.resolve(early || null).then(function (opened) {
-      if (opened && opened.version === DB_VERSION && opened.objectStoreNames.contains(STORE)) {
-        folder.openedEarly = true;
-        return opened;
-      }
-      if (opened) opened.close();
-      return openHere();
-    });
-  }
-  function openHere() {
     return new Promise(function (resolve, reject) {
       let request;
       try {
@@ -548,17 +537,17 @@
     });
   }
 
-  Module.preRun = [].concat(Module.preRun || [], [function () {
+  // Just before the program starts, the page's scripts all run: the folder
+  // read goes into its file system.
+  Module.atStart.push(function () {
+    FS = Module.FS;
+    PATH = Module.PATH;
     FS.mkdir(FOLDER);
     FS.chdir(FOLDER);
-    addRunDependency('circuit-folder');
-    // Shown once the page's scripts, which show it, have run (index.html
-    // loads the program beside them).
-    Promise.all([load(), Module.pageReady]).then(function () {
+    return load().then(function () {
       lookedAt = local();
       showFolder();
       measureRoom();
-      removeRunDependency('circuit-folder');
     });
-  }]);
+  });
 })();

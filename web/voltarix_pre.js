@@ -1,5 +1,5 @@
 // Runs inside voltarix.js, before the program (emcc --pre-js, after
-// storage.js and journal.js): the program's side of the page, Module.voltarix. It owns the
+// picture.js): the program's side of the page, Module.voltarix. It owns the
 // picture (the program's frames onto the page's canvas), the pointer, the
 // beep, the calls into the program (its circuit, name and changed mark, print
 // jobs, keys, the analyses), and the program's start and end. The page hears

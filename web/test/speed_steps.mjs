@@ -30,10 +30,9 @@ export async function speedSteps(t) {
       const of = (name) => list.filter((e) => new URL(e.name).pathname.endsWith('/' + name))
         .map((e) => ({ start: e.startTime, end: e.responseEnd, by: e.initiatorType, worker: e.workerStart > 0 }));
       const nav = performance.getEntriesByType('navigation')[0];
-      return { js: of('voltarix.js'), wasm: of('voltarix.wasm'), data: of('voltarix.data'), pageJs: of('page.js'),
+      return { js: of('voltarix.js'), wasm: of('voltarix.wasm'), data: of('voltarix.data'), pageJs: of('voltarix-page.js'),
         contentLoaded: nav.domContentLoadedEventStart, controlled: !!navigator.serviceWorker.controller,
-        firstFrame: Module.voltarix.firstFrameAt,
-        early: { folder: Module.folder.openedEarly, journal: Module.journal.openedEarly } };
+        firstFrame: Module.voltarix.firstFrameAt };
     });
     const first = await loads();
     for (const name of ['js', 'wasm', 'data']) {
@@ -43,9 +42,6 @@ export async function speedSteps(t) {
     }
     check(first.wasm[0].start < first.js[0].end && first.data[0].start < first.js[0].end,
       'the wasm or the data was asked for only after voltarix.js had arrived');
-    // A first visit makes the folder's and the journal's databases; the next
-    // one finds them opened by index.html, before the program's script ran.
-    check(!first.early.folder && !first.early.journal, 'a first visit found databases opened early: ' + JSON.stringify(first.early));
     // Once the service worker holds the build, a visit takes every file from it.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.goto('about:blank');
@@ -53,8 +49,6 @@ export async function speedSteps(t) {
     await started();
     const again = await loads();
     check(again.controlled, 'the second visit is not served by the service worker');
-    check(again.early.folder && again.early.journal, 'the second visit did not take the databases index.html opened: ' +
-      JSON.stringify(again.early));
     for (const name of ['js', 'wasm', 'data', 'pageJs']) {
       check(again[name].length === 1 && again[name][0].worker, `the second visit's ${name} did not come through the service worker`);
     }
