@@ -60,8 +60,7 @@ sizes() {
 web=$build/web
 echo "built: $web: wasm $(sizes "$web/voltarix.wasm"); voltarix.js $(sizes "$web/voltarix.js");" \
   "data $(sizes "$web/voltarix.data"); the whole first visit $(sizes "$web"/voltarix.{wasm,js,data} \
-  "$web"/*.html "$web"/*.css "$web"/sw.js "$web"/manifest.webmanifest "$web"/voltarix.png \
-  $(ls "$web"/*.js | grep -v -e /voltarix.js -e /fflate.js -e /sw.js))"
+  "$web"/index.html "$web"/sw.js "$web"/manifest.webmanifest "$web"/voltarix.png)"
 
 if [ $serve -eq 1 ]; then
   echo "serving on http://127.0.0.1:$port/ (Ctrl+C stops)"

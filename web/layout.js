@@ -14,7 +14,9 @@
   // the size that fits (each pixel a square of device pixels), and the page
   // shows it at the size itself, so the browser only scales it down,
   // smoothly, by less than one step. At a whole scale the two are the same:
-  // exact squares.
+  // exact squares, which the browser makes itself from a canvas of the
+  // picture's own 640x480 (pixelated), so that the page draws only the
+  // picture and never enlarges it.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === $('stage');
@@ -40,9 +42,12 @@
     // Device pixels, a multiple of 4 wide so that the height is whole too.
     const wide = Math.max(4, Math.floor(Math.min(roomWidth, roomHeight * 4 / 3) * ratio / 4) * 4);
     const scale = Math.ceil(wide / 640);
-    if (canvas.width !== 640 * scale) {
-      canvas.width = 640 * scale;
-      canvas.height = 480 * scale;
+    const exact = wide === 640 * scale;
+    const held = exact ? 1 : scale;
+    canvas.classList.toggle('pixelated', exact);
+    if (canvas.width !== 640 * held) {
+      canvas.width = 640 * held;
+      canvas.height = 480 * held;
       if (Module.voltarix) Module.voltarix.redraw();
     }
     canvas.style.width = (wide / ratio) + 'px';

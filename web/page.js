@@ -254,8 +254,8 @@
 
   // ---- Starting the program ----------------------------------------------------
   // index.html loads it beside the page; it starts once the page's scripts
-  // have all run (they are deferred: DOMContentLoaded comes after them) and
-  // a share link has been read.
+  // have all run (they are at the page's end: DOMContentLoaded comes after
+  // them) and a share link has been read.
   function cannotLoad() {
     page.say('Voltarix could not be loaded (voltarix.js). Reload the page to try again.');
   }

@@ -8,9 +8,11 @@
 // The canvas (#screen) holds the picture at a whole scale, each pixel a
 // square of device pixels, and the page shows it at its final size (see
 // layout.js), so the browser only ever scales it down, smoothly, by less
-// than one step. The changed rectangle is coloured into a 640x480 canvas of
-// the picture (which the loupe also draws from) and drawn from there onto
-// the shown canvas, enlarged with hard edges.
+// than one step. Where that size is a whole scale itself, the canvas is the
+// picture's own 640x480, which the browser enlarges (pixelated), and the
+// changed rectangle is coloured straight into it. Otherwise it is coloured
+// into a 640x480 canvas of the picture (which the loupe also draws from)
+// and drawn from there onto the shown canvas, enlarged with hard edges.
 //
 // (WebGL, with the page values as a texture coloured by the graphics card,
 // was tried: without a graphics card browsers draw WebGL in software, far
@@ -34,6 +36,15 @@
   const sourceContext = source.getContext('2d', { alpha: false });
   const image = sourceContext.createImageData(W, H);
   const words = new Uint32Array(image.data.buffer);
+
+  // Whether the 640x480 canvas holds the picture: not while the shown
+  // canvas is the picture itself.
+  let sourceKnown = true;
+  function catchUpSource() {
+    if (sourceKnown) return;
+    sourceContext.putImageData(image, 0, 0);
+    sourceKnown = true;
+  }
 
   // Rows [top, bottom), columns [left, right) of the picture in its colours
   // into `rgba` (640x480 canvas bytes seen as words).
@@ -70,17 +81,32 @@
       sent.last = { left: left, top: top, right: right, bottom: bottom };
       const w = right - left, h = bottom - top;
       colourIn(words, left, top, right, bottom);
-      sourceContext.putImageData(image, 0, 0, left, top, w, h);
       const s = screen();
+      if (s && s.scale === 1) {
+        s.ctx.putImageData(image, 0, 0, left, top, w, h);
+        sourceKnown = false;
+        return;
+      }
+      catchUpSource();
+      sourceContext.putImageData(image, 0, 0, left, top, w, h);
       if (s) s.ctx.drawImage(source, left, top, w, h, left * s.scale, top * s.scale, w * s.scale, h * s.scale);
     },
     // The canvas changed size (what it held is gone): all of it again.
     redraw: function () {
       const s = screen();
-      if (s && shown.at) s.ctx.drawImage(source, 0, 0, s.canvas.width, s.canvas.height);
+      if (!s || !shown.at) return;
+      if (s.scale === 1) {
+        s.ctx.putImageData(image, 0, 0);
+        return;
+      }
+      catchUpSource();
+      s.ctx.drawImage(source, 0, 0, s.canvas.width, s.canvas.height);
     },
     // The picture in its colours on a 640x480 canvas.
     canvas: function () {
+      const s = screen();
+      if (s && s.scale === 1) return s.canvas;
+      catchUpSource();
       return source;
     },
     // The picture's pixels as the program made them (RGBA, 640x480).

@@ -266,7 +266,7 @@
   // save's temporary file, which keepSaved stores under its own name).
   function unkept() {
     const names = [];
-    if (!folder.persistent) return names;
+    if (!folder.persistent || !FS) return names;
     const files = local();
     for (const name of new Set([...files.keys(), ...known.keys()])) {
       if (saving.has(name)) continue;
@@ -404,7 +404,8 @@
   function recordName(key, record) {
     if (typeof key !== 'string' || !key.startsWith(FOLDER + '/')) return null;
     const name = key.slice(FOLDER.length + 1);
-    if (!name || name.includes('/') || !record || !FS.isFile(record.mode)) return null;
+    // (A regular file's mode, without the file system, which comes later.)
+    if (!name || name.includes('/') || !record || (record.mode & 0o170000) !== 0o100000) return null;
     return name;
   }
   // Reads every record; gives name -> record.
@@ -429,7 +430,7 @@
   }
   // Follows the whole store (a tab back in view may have missed messages).
   function mergeAll() {
-    if (!folder.persistent) return Promise.resolve();
+    if (!folder.persistent || !FS) return Promise.resolve();  // the folder is read as the program starts
     return readAll().then(function (records) {
       let changed = false;
       records.forEach(function (record, name) { changed = follow(name, record) || changed; });

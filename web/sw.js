@@ -14,7 +14,7 @@ const BUILD = '@VOLTARIX_BUILD@';
 const PREFIX = 'voltarix-';
 const CACHE = PREFIX + BUILD;
 const CURRENT = 'voltarix-current';  // which build took over last
-const VERSIONED = ['voltarix-page.js', 'style.css', 'voltarix.js', 'voltarix.wasm', 'voltarix.data', 'fflate.js'];
+const VERSIONED = ['voltarix.js', 'voltarix.wasm', 'voltarix.data', 'fflate.js'];
 const PLAIN = ['index.html', 'manifest.webmanifest', 'voltarix.png', 'fflate.LICENSE'];
 
 function here(name) {

@@ -30,7 +30,10 @@ export async function speedSteps(t) {
       const of = (name) => list.filter((e) => new URL(e.name).pathname.endsWith('/' + name))
         .map((e) => ({ start: e.startTime, end: e.responseEnd, by: e.initiatorType, worker: e.workerStart > 0 }));
       const nav = performance.getEntriesByType('navigation')[0];
-      return { js: of('voltarix.js'), wasm: of('voltarix.wasm'), data: of('voltarix.data'), pageJs: of('voltarix-page.js'),
+      return { js: of('voltarix.js'), wasm: of('voltarix.wasm'), data: of('voltarix.data'),
+        // The page's own scripts and style come inside index.html.
+        own: list.map((e) => new URL(e.name).pathname.split('/').pop())
+          .filter((n) => /\.(css|js)$/.test(n) && n !== 'voltarix.js' && n !== 'fflate.js'),
         contentLoaded: nav.domContentLoadedEventStart, controlled: !!navigator.serviceWorker.controller,
         firstFrame: Module.voltarix.firstFrameAt };
     });
@@ -42,6 +45,7 @@ export async function speedSteps(t) {
     }
     check(first.wasm[0].start < first.js[0].end && first.data[0].start < first.js[0].end,
       'the wasm or the data was asked for only after voltarix.js had arrived');
+    check(first.own.length === 0, `the page asked for its own scripts or style apart from index.html: ${first.own.join(', ')}`);
     // Once the service worker holds the build, a visit takes every file from it.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.goto('about:blank');
@@ -49,7 +53,7 @@ export async function speedSteps(t) {
     await started();
     const again = await loads();
     check(again.controlled, 'the second visit is not served by the service worker');
-    for (const name of ['js', 'wasm', 'data', 'pageJs']) {
+    for (const name of ['js', 'wasm', 'data']) {
       check(again[name].length === 1 && again[name][0].worker, `the second visit's ${name} did not come through the service worker`);
     }
     figures.firstFrameSecondVisit = again.firstFrame;
