@@ -1,18 +1,18 @@
 // Runs inside voltarix.js, before the program (emcc --pre-js, ahead of
 // voltarix_pre.js): the program's picture on the page's canvas
-// (Module.picture). The program hands over its 640x480 picture as page
-// values, one byte each (0 to 3) in its own memory, with the four colours
-// they show and the rectangle that changed since the last picture; only
-// that rectangle travels on.
+// (Module.picture). The program hands over its 640x480 picture in its
+// colours, as the canvas takes its pixels (R, G, B, A bytes), in its own
+// memory, with the rectangle that changed since the last picture; only that
+// rectangle travels on.
 //
 // The canvas (#screen) holds the picture at a whole scale, each pixel a
 // square of device pixels, and the page shows it at its final size (see
 // layout.js), so the browser only ever scales it down, smoothly, by less
 // than one step. Where that size is a whole scale itself, the canvas is the
 // picture's own 640x480, which the browser enlarges (pixelated), and the
-// changed rectangle is coloured straight into it. Otherwise it is coloured
-// into a 640x480 canvas of the picture (which the loupe also draws from)
-// and drawn from there onto the shown canvas, enlarged with hard edges.
+// changed rectangle goes straight into it. Otherwise it goes into a 640x480
+// canvas of the picture (which the loupe also draws from) and is drawn from
+// there onto the shown canvas, enlarged with hard edges.
 //
 // (WebGL, with the page values as a texture coloured by the graphics card,
 // was tried: without a graphics card browsers draw WebGL in software, far
@@ -23,39 +23,32 @@
   'use strict';
   const W = 640, H = 480;
 
-  // The program's picture: where its page values lie and their colours
-  // (0xRRGGBB), and what travelled on: pictures, their pixels, the last
-  // rectangle (for the tests).
-  const shown = { at: 0, colours: new Uint32Array(4) };
+  // The program's picture: where its pixels lie, and what travelled on:
+  // pictures, their pixels, the last rectangle (for the tests).
+  let at = 0;
   const sent = { frames: 0, pixels: 0, last: null };
 
-  // The picture in its colours, 640x480, and its bytes seen as 32-bit words.
+  // The program's pixels as an image the canvas takes, made again when its
+  // memory grows (the old view is then gone).
+  let image = null;
+  function picture() {
+    if (!image || image.data.buffer !== HEAPU8.buffer) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, W * H * 4), W, H);
+    }
+    return image;
+  }
+
+  // The picture on a 640x480 canvas of its own, when the shown canvas is
+  // not it: brought up to date when wanted.
   const source = document.createElement('canvas');
   source.width = W;
   source.height = H;
   const sourceContext = source.getContext('2d', { alpha: false });
-  const image = sourceContext.createImageData(W, H);
-  const words = new Uint32Array(image.data.buffer);
-
-  // Whether the 640x480 canvas holds the picture: not while the shown
-  // canvas is the picture itself.
   let sourceKnown = true;
   function catchUpSource() {
-    if (sourceKnown) return;
-    sourceContext.putImageData(image, 0, 0);
+    if (sourceKnown || !at) return;
+    sourceContext.putImageData(picture(), 0, 0);
     sourceKnown = true;
-  }
-
-  // Rows [top, bottom), columns [left, right) of the picture in its colours
-  // into `rgba` (640x480 canvas bytes seen as words).
-  function colourIn(rgba, left, top, right, bottom) {
-    const c = shown.colours, v = HEAPU8.subarray(shown.at, shown.at + W * H);
-    // Canvas bytes are R, G, B, A: as a little-endian word, 0xAABBGGRR.
-    const word = new Uint32Array(4);
-    for (let p = 0; p < 4; p++) word[p] = 0xff000000 | ((c[p] & 0xff) << 16) | (c[p] & 0xff00) | ((c[p] >> 16) & 0xff);
-    for (let y = top; y < bottom; y++) {
-      for (let i = y * W + left, end = y * W + right; i < end; i++) rgba[i] = word[v[i] & 3];
-    }
   }
 
   // The shown canvas, drawn straight to the screen rather than through the
@@ -71,32 +64,33 @@
   screen();  // made now, while the program is still loading
 
   Module.picture = {
-    // The program's picture changed in columns [left, right) of rows [top,
-    // bottom): page values at `at` in its memory, shown in `colours`.
-    present: function (at, colours, left, top, right, bottom) {
-      shown.at = at;
-      shown.colours.set(colours);
+    // The program's picture, at `pixels` in its memory, changed in columns
+    // [left, right) of rows [top, bottom).
+    present: function (pixels, left, top, right, bottom) {
+      if (pixels !== at) {
+        at = pixels;
+        image = null;
+      }
       sent.frames++;
       sent.pixels += (right - left) * (bottom - top);
       sent.last = { left: left, top: top, right: right, bottom: bottom };
       const w = right - left, h = bottom - top;
-      colourIn(words, left, top, right, bottom);
       const s = screen();
       if (s && s.scale === 1) {
-        s.ctx.putImageData(image, 0, 0, left, top, w, h);
+        s.ctx.putImageData(picture(), 0, 0, left, top, w, h);
         sourceKnown = false;
         return;
       }
       catchUpSource();
-      sourceContext.putImageData(image, 0, 0, left, top, w, h);
+      sourceContext.putImageData(picture(), 0, 0, left, top, w, h);
       if (s) s.ctx.drawImage(source, left, top, w, h, left * s.scale, top * s.scale, w * s.scale, h * s.scale);
     },
     // The canvas changed size (what it held is gone): all of it again.
     redraw: function () {
       const s = screen();
-      if (!s || !shown.at) return;
+      if (!s || !at) return;
       if (s.scale === 1) {
-        s.ctx.putImageData(image, 0, 0);
+        s.ctx.putImageData(picture(), 0, 0);
         return;
       }
       catchUpSource();
@@ -111,9 +105,7 @@
     },
     // The picture's pixels as the program made them (RGBA, 640x480).
     pixels: function () {
-      const rgba = new Uint8ClampedArray(W * H * 4);
-      if (shown.at) colourIn(new Uint32Array(rgba.buffer), 0, 0, W, H);
-      return rgba;
+      return at ? new Uint8ClampedArray(picture().data) : new Uint8ClampedArray(W * H * 4);
     },
     // Pictures handed over so far, their pixels and the last rectangle.
     sent: function () {

@@ -56,8 +56,8 @@
   v.redraw = function () {
     picture.redraw();
   };
-  v.present = function (at, colours, left, top, right, bottom) {
-    picture.present(at, colours, left, top, right, bottom);
+  v.present = function (pixels, left, top, right, bottom) {
+    picture.present(pixels, left, top, right, bottom);
     if (v.firstFrameAt === null) {
       v.firstFrameAt = performance.now();
       // After the program's pass: what waited for the picture (the page

@@ -67,6 +67,14 @@ void ComposeFrame(const ScreenView& view, int px, int py, uint32_t* rgb) {
   }
 }
 
+void ColourRect(const uint8_t* values, const uint32_t words[4], const PictureRect& rect, uint32_t* out) {
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    const uint8_t* v = values + y * SCREEN_WIDTH;
+    uint32_t* o = out + y * SCREEN_WIDTH;
+    for (int x = rect.left; x < rect.right; ++x) o[x] = words[v[x] & 3];
+  }
+}
+
 PictureRect ShownPicture::Update(const ScreenView& view, int px, int py) {
   PictureRect changed{SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0};
   if (!view.shownPage) return {};

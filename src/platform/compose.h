@@ -23,6 +23,11 @@ struct PictureRect {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
+// Columns [left, right) of rows [top, bottom) of a picture of page values
+// (SCREEN_WIDTH a row) as `words[value & 3]`, into the same places of `out`
+// (SCREEN_WIDTH words a row).
+void ColourRect(const uint8_t* values, const uint32_t words[4], const PictureRect& rect, uint32_t* out);
+
 // The picture last shown, kept as page values, one byte each, row by row.
 class ShownPicture {
  public:

@@ -17,10 +17,9 @@
 #include "platform/services.h"
 
 // The page's side (web/voltarix_pre.js keeps Module.voltarix). The picture
-// is 640x480 page values at `values`; the rectangle changed; `colours` the
-// four colours (0xRRGGBB) of the page values.
-EM_JS(void, vtx_js_present, (const uint8_t* values, const uint32_t* colours, int left, int top, int right, int bottom), {
-  Module.voltarix.present(values, HEAPU32.subarray(colours >> 2, (colours >> 2) + 4), left, top, right, bottom);
+// is 640x480 canvas pixels at `pixels`; the rectangle changed.
+EM_JS(void, vtx_js_present, (const uint32_t* pixels, int left, int top, int right, int bottom), {
+  Module.voltarix.present(pixels, left, top, right, bottom);
 });
 EM_JS(void, vtx_js_display_mode, (int mode), { Module.voltarix.displayMode(mode); });
 EM_JS(void, vtx_js_beep, (double hz, double seconds), { Module.voltarix.beep(hz, seconds); });
@@ -55,7 +54,7 @@ EM_JS(int, vtx_js_file_to_open_waiting, (), { return Module.voltarix.fileToOpen 
 EM_JS(char*, vtx_js_take_file_to_open, (int wanted), {
   var take = Module.voltarix.fileToOpen;
   Module.voltarix.fileToOpen = null;
-  var name = (take && take(wanted !== 0)) || '';
+  var name = (take && take(wanted !== 0)) || String();
   var size = lengthBytesUTF8(name) + 1;
   var at = _malloc(size);
   stringToUTF8(name, at, size);
@@ -297,7 +296,14 @@ void WebPlatform::Show() {
     changed = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
   }
   if (changed.Empty()) return;
-  vtx_js_present(picture.Values(), shownColours, changed.left, changed.top, changed.right, changed.bottom);
+  // Canvas bytes are R, G, B, A: as a little-endian word, 0xAABBGGRR.
+  uint32_t words[4];
+  for (int p = 0; p < 4; ++p) {
+    const uint32_t c = shownColours[p];
+    words[p] = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
+  ColourRect(picture.Values(), words, changed, canvasPixels.data());
+  vtx_js_present(canvasPixels.data(), changed.left, changed.top, changed.right, changed.bottom);
   input.FrameShown();
 }
 

@@ -106,10 +106,12 @@ class WebPlatform : public CorePlatform {
   int heldBackX = 0, heldBackY = 0;
   std::string title;
   std::string cues = std::string(1, '\0');  // file, NUL, notice, as last handed over
-  // The picture the page shows, as page values; the page reads it from
-  // here (the rows that changed, or all of it when it must draw again).
+  // The picture the page shows, as page values, and in its colours as the
+  // canvas takes them (R, G, B, A bytes): the page reads the rectangle that
+  // changed, or all of it when it must draw again, from `canvasPixels`.
   ShownPicture picture;
   uint32_t shownColours[4] = {};
+  std::vector<uint32_t> canvasPixels = std::vector<uint32_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
 
   int64_t folderLookedAt = -1;  // retrace of the last look at the folder
   uint64_t inputsAtSleepLook = ~uint64_t{0};  // `inputs` at the last look before a sleep
