@@ -219,6 +219,12 @@ class PresentingMachine : public CorePlatform {
   uint64_t presents = 0;  // pictures taken in (changed or not)
   uint64_t pixelsSent = 0;  // of the changed rectangles
   void SetDisplayMode(int) override {}
+  // Each run resets the screen under the view: its first picture is taken
+  // in whole, as the page's machine does once the display mode is set.
+  void AttachView(const ScreenView* v) override {
+    CorePlatform::AttachView(v);
+    input.ForgetPresented();
+  }
   void Poll() override {}
   void WarpPointer(int x, int y) override { input.MovedTo(x, y); }
   void ConsoleWrite(std::string_view) override {}
@@ -231,6 +237,7 @@ class PresentingMachine : public CorePlatform {
   bool Showing() const override { return true; }
   void Show() override {
     ++presents;
+    if (!input.PresentedOnce()) picture.Forget();
     const PictureRect changed = picture.Update(*view, input.X(), input.Y());
     input.Presented(*view);
     if (changed.Empty()) return;
@@ -261,6 +268,7 @@ void ArtworkAndPresentPass(benchmark::State& state, void (*build)()) {
   SetPointerPosition(320, 300);
   StartMainLoop();
   SetClockPeriod(1);
+  MainLoopPass();  // the first picture, taken in whole
   const uint64_t presents = machine.presents;
   const uint64_t pixels = machine.pixelsSent;
   for (auto _ : state) MainLoopPass();

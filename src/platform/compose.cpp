@@ -13,11 +13,23 @@ namespace vtx {
 
 namespace {
 
+// Rows [top, bottom) of the picture; empty when bottom <= top.
+struct RowSpan {
+  int top = 0, bottom = 0;
+  bool Holds(int y) const { return y >= top && y < bottom; }
+};
+
+// The rows the pointer covers (none while it is hidden).
+RowSpan PointerRows(const ScreenView& view, int py) {
+  if (!view.pointerVisible) return {};
+  const int top = py - view.hotY;
+  return {std::max(top, 0), std::min(top + 16, SCREEN_HEIGHT)};
+}
+
 // Whether the pointer covers row y, and the row of its masks there.
 bool PointerOnRow(const ScreenView& view, int py, int y, int& maskRow) {
-  if (!view.pointerVisible) return false;
   maskRow = y - (py - view.hotY);
-  return maskRow >= 0 && maskRow < 16;
+  return PointerRows(view, py).Holds(y);
 }
 
 // Equal runs of bytes, eight at a time (the browser's memcmp goes byte by
@@ -67,30 +79,41 @@ void ComposeFrame(const ScreenView& view, int px, int py, uint32_t* rgb) {
   }
 }
 
-PictureRect ShownPicture::Update(const ScreenView& view, int px, int py) {
-  PictureRect changed{SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0};
-  if (!view.shownPage) return {};
+void ShownPicture::TakeRow(const ScreenView& view, int px, int py, int y, PictureRect& changed) {
   uint8_t row[SCREEN_WIDTH];
-  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-    const uint8_t* now = view.shownPage + y * SCREEN_WIDTH;
-    int maskRow;
-    if (PointerOnRow(view, py, y, maskRow)) {
-      ComposeRow(view, px, py, y, row);
-      now = row;
-    }
-    uint8_t* kept = values.data() + y * SCREEN_WIDTH;
-    if (known && SameBytes(now, kept, SCREEN_WIDTH)) continue;
-    int left = 0, right = SCREEN_WIDTH;
-    if (known) {
-      while (now[left] == kept[left]) ++left;
-      while (now[right - 1] == kept[right - 1]) --right;
-    }
-    std::memcpy(kept + left, now + left, right - left);
-    changed.left = std::min(changed.left, left);
-    changed.right = std::max(changed.right, right);
-    changed.top = std::min(changed.top, y);
-    changed.bottom = y + 1;
+  const uint8_t* now = view.shownPage + y * SCREEN_WIDTH;
+  int maskRow;
+  if (PointerOnRow(view, py, y, maskRow)) {
+    ComposeRow(view, px, py, y, row);
+    now = row;
   }
+  uint8_t* kept = values.data() + y * SCREEN_WIDTH;
+  if (known && SameBytes(now, kept, SCREEN_WIDTH)) return;
+  int left = 0, right = SCREEN_WIDTH;
+  if (known) {
+    while (now[left] == kept[left]) ++left;
+    while (now[right - 1] == kept[right - 1]) --right;
+  }
+  std::memcpy(kept + left, now + left, right - left);
+  changed.left = std::min(changed.left, left);
+  changed.right = std::max(changed.right, right);
+  changed.top = std::min(changed.top, y);
+  changed.bottom = y + 1;
+}
+
+PictureRect ShownPicture::Update(const ScreenView& view, int px, int py) {
+  if (!view.shownPage) return {};
+  const RowSpan pointer = PointerRows(view, py);
+  PictureRect changed{SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0};
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    // A row that neither the page nor the pointer changed is still as kept.
+    const bool pointerThere = pointer.Holds(y) || (y >= pointerTop && y < pointerBottom);
+    if (known && !pointerThere && view.rowVersions[y] == rowVersions[y]) continue;
+    rowVersions[y] = view.rowVersions[y];
+    TakeRow(view, px, py, y, changed);
+  }
+  pointerTop = pointer.top;
+  pointerBottom = pointer.bottom;
   known = true;
   return changed.Empty() ? PictureRect{} : changed;
 }
