@@ -32,18 +32,18 @@ bool PointerOnRow(const ScreenView& view, int py, int y, int& maskRow) {
   return PointerRows(view, py).Holds(y);
 }
 
-// Equal runs of bytes, eight at a time (the browser's memcmp goes byte by
-// byte). `n` is a multiple of 8.
+// Equal runs of bytes, sixteen at a time in two words and one test (the
+// browser's memcmp goes byte by byte). `n` is a multiple of 16.
 bool SameBytes(const uint8_t* a, const uint8_t* b, int n) {
-  for (int i = 0; i < n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
+  for (int i = 0; i < n; i += 16) {
+    uint64_t x[2], y[2];
+    std::memcpy(x, a + i, 16);
+    std::memcpy(y, b + i, 16);
+    if (((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0) return false;
   }
   return true;
 }
-static_assert(SCREEN_WIDTH % 8 == 0);
+static_assert(SCREEN_WIDTH % 16 == 0);
 
 }  // namespace
 
