@@ -45,6 +45,28 @@ bool SameBytes(const uint8_t* a, const uint8_t* b, int n) {
 }
 static_assert(SCREEN_WIDTH % 16 == 0);
 
+uint64_t Word(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Where rows a and b, which differ, first differ from the left, and where
+// the difference ends on the right: eight bytes a step over the equal
+// stretches (a row the pointer moved on differs only in a few columns).
+int FirstDifference(const uint8_t* a, const uint8_t* b) {
+  int x = 0;
+  while (Word(a + x) == Word(b + x)) x += 8;
+  while (a[x] == b[x]) ++x;
+  return x;
+}
+int EndOfDifference(const uint8_t* a, const uint8_t* b) {
+  int x = SCREEN_WIDTH;
+  while (Word(a + x - 8) == Word(b + x - 8)) x -= 8;
+  while (a[x - 1] == b[x - 1]) --x;
+  return x;
+}
+
 }  // namespace
 
 void ComposeRow(const ScreenView& view, int px, int py, int y, uint8_t* values) {
@@ -91,8 +113,8 @@ void ShownPicture::TakeRow(const ScreenView& view, int px, int py, int y, Pictur
   if (known && SameBytes(now, kept, SCREEN_WIDTH)) return;
   int left = 0, right = SCREEN_WIDTH;
   if (known) {
-    while (now[left] == kept[left]) ++left;
-    while (now[right - 1] == kept[right - 1]) --right;
+    left = FirstDifference(now, kept);
+    right = EndOfDifference(now, kept);
   }
   std::memcpy(kept + left, now + left, right - left);
   changed.left = std::min(changed.left, left);
