@@ -219,6 +219,12 @@ class PresentingMachine : public CorePlatform {
   uint64_t presents = 0;  // pictures taken in (changed or not)
   uint64_t pixelsSent = 0;  // of the changed rectangles
   void SetDisplayMode(int) override {}
+  // Each run resets the screen under the view: its first picture is taken
+  // in whole, as the page's machine does once the display mode is set.
+  void AttachView(const ScreenView* v) override {
+    CorePlatform::AttachView(v);
+    input.ForgetPresented();
+  }
   void Poll() override {}
   void WarpPointer(int x, int y) override { input.MovedTo(x, y); }
   void ConsoleWrite(std::string_view) override {}
@@ -231,6 +237,7 @@ class PresentingMachine : public CorePlatform {
   bool Showing() const override { return true; }
   void Show() override {
     ++presents;
+    if (!input.PresentedOnce()) picture.Forget();
     const PictureRect changed = picture.Update(*view, input.X(), input.Y());
     input.Presented(*view);
     if (changed.Empty()) return;
@@ -261,6 +268,7 @@ void ArtworkAndPresentPass(benchmark::State& state, void (*build)()) {
   SetPointerPosition(320, 300);
   StartMainLoop();
   SetClockPeriod(1);
+  MainLoopPass();  // the first picture, taken in whole
   const uint64_t presents = machine.presents;
   const uint64_t pixels = machine.pixelsSent;
   for (auto _ : state) MainLoopPass();
@@ -312,6 +320,50 @@ void DesktopWindowPass(benchmark::State& state, void (*build)()) {
 void BM_h_MainLoopPass500DesktopWindow(benchmark::State& state) { DesktopWindowPass(state, [] { BuildRippleCounter(16, MAX_OBJECTS); }); }
 void BM_h_MainLoopPass500SpreadDesktopWindow(benchmark::State& state) { DesktopWindowPass(state, BuildSpreadGates); }
 #endif
+
+// ---- The picture as the browser page's machine takes it in -------------------
+
+// BM_e's full screen drawn and shown, with a pointer (an arrow of the
+// benchmark's own) over it, taken in once as the page's machine keeps it.
+void ShowFullScreenUnderPointer(ShownPicture& picture) {
+  BuildFullScreen();
+  RedrawAll();
+  static uint16_t arrow[32];
+  for (int r = 0; r < 16; ++r) {
+    arrow[r] = static_cast<uint16_t>(0xFFFF >> (r + 1));
+    arrow[16 + r] = static_cast<uint16_t>(0x8000 >> r);
+  }
+  SetPointerShape(arrow, 0, 0);
+  ShowPointer(true);
+  picture.Update(screen.view, 320, 240);
+}
+
+// The page's usual frame: the pointer moved a pixel and one wire changed
+// colour on the shown page.
+void BM_k_ShownPicturePointerAndOneWire(benchmark::State& state) {
+  ShownPicture picture;
+  ShowFullScreenUnderPointer(picture);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    MoveTo(100, 333);
+    LineTo(300, 333, step % 2 ? 15 : 5);
+    benchmark::DoNotOptimize(picture.Update(screen.view, 320 + step % 2, 240));
+  }
+}
+
+// A full redraw flipped in (the same picture again, so every row is
+// compared whole and none sent): the most a frame can cost to look at.
+void BM_k_ShownPictureNewFrame(benchmark::State& state) {
+  ShownPicture picture;
+  ShowFullScreenUnderPointer(picture);
+  for (auto _ : state) {
+    state.PauseTiming();
+    RedrawAll();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(picture.Update(screen.view, 320, 240));
+  }
+}
 
 // ---- The recovery journal ------------------------------------------------------
 
@@ -439,6 +491,8 @@ BENCHMARK(BM_h_MainLoopPass500SpreadWithArtworkAndPresent);
 BENCHMARK(BM_h_MainLoopPass500DesktopWindow)->UseRealTime();
 BENCHMARK(BM_h_MainLoopPass500SpreadDesktopWindow)->UseRealTime();
 #endif
+BENCHMARK(BM_k_ShownPicturePointerAndOneWire);
+BENCHMARK(BM_k_ShownPictureNewFrame);
 BENCHMARK(BM_i_JournalWrite500RowVersion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_j_MainLoopPassIdle);
 BENCHMARK(BM_j_MainLoopPassIdleWithJournal);

@@ -171,6 +171,45 @@ TEST_F(ScreenTest, TheShownPageStaysUntilShowFrame) {
   EXPECT_TRUE(Drawn(PAGE_A).empty());
 }
 
+// The rows of the shown page each write marks as changed: those whose
+// pixels it changed there, every row at a flip, none for the hidden page or
+// the colours; each mark a version the view has reached.
+TEST_F(ScreenTest, EachWriteMarksTheShownRowsItChanged) {
+  std::vector<int> every(SCREEN_HEIGHT);
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) every[y] = y;
+  struct Case {
+    const char* what;
+    void (*draw)();
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"a pixel", [] { PlotPixel(5, 7, 15); }, {7}},
+      {"a pixel as it was", [] { PlotPixel(5, 7, 0); }, {}},
+      {"pixels off the screen", [] { PlotPixel(-1, 7, 15); PlotPixel(5, 480, 15); }, {}},
+      {"a line across", [] { MoveTo(-5, 9); LineTo(700, 9, 15); }, {9}},
+      {"a corner", [] { MoveTo(3, 10); LineTo(8, 12, 10); }, {10, 11, 12}},
+      {"dashes down", [] { MoveTo(3, 10); LineTo(3, 14, 0xF00F); }, {13, 14}},
+      {"drawn behind", [] { BeginFrame(); PlotPixel(5, 7, 15); MoveTo(0, 9); LineTo(639, 9, 15); }, {}},
+      {"a flip", [] { BeginFrame(); ShowFrame(); }, every},
+      {"colours", [] { SetColourTableEntry(5, 1, 2, 3); SetPaletteRegisters(PALETTE_REGISTERS); }, {}},
+  };
+  for (const Case& c : cases) {
+    ResetScreen();
+    InitScreen();
+    const uint32_t before = screen.view.version;
+    const std::vector<uint32_t> was(std::begin(screen.view.rowVersions), std::end(screen.view.rowVersions));
+    c.draw();
+    std::vector<int> marked;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+      if (screen.view.rowVersions[y] == was[y]) continue;
+      marked.push_back(y);
+      EXPECT_GT(screen.view.rowVersions[y], before) << c.what << ", row " << y;
+      EXPECT_LE(screen.view.rowVersions[y], screen.view.version) << c.what << ", row " << y;
+    }
+    EXPECT_EQ(marked, c.rows) << c.what;
+  }
+}
+
 TEST_F(ScreenTest, EitherPageShowsPageValuePAsColourTableEntry5P) {
   SetColourTableEntry(0, 1, 2, 3);
   SetColourTableEntry(5, 0, 63, 0);

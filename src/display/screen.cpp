@@ -1,6 +1,8 @@
 #include "display/screen.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "display/drawing.h"
 #include "display/palette.h"
@@ -30,8 +32,11 @@ void UpdateViewColours() {
   TouchView();
 }
 
+// Another page shown (or the page reset): every row may differ.
 void UpdateViewPage() {
   screen.view.shownPage = screen.pages[screen.shownPage];
+  TouchView();
+  std::fill(std::begin(screen.view.rowVersions), std::end(screen.view.rowVersions), screen.view.version);
   UpdateViewColours();
 }
 }  // namespace
@@ -97,7 +102,7 @@ void SolidRun(int x0, int x1, int y, Colour colour) {
   if (x0 > x1) return;
   const uint8_t value = static_cast<uint8_t>(PageValue(colour, screen.drawingPage));
   std::memset(&screen.pages[screen.drawingPage][y * SCREEN_WIDTH + x0], value, x1 - x0 + 1);
-  if (screen.drawingPage == screen.shownPage) TouchView();
+  if (screen.drawingPage == screen.shownPage) TouchRow(y);
 }
 }  // namespace
 

@@ -57,6 +57,9 @@ void SetPaletteRegisters(const uint8_t values[17]);
 void SetColourTableEntry(int index, int red6, int green6, int blue6);
 // Marks the shown picture changed (for platforms that present on change).
 void TouchView();
+// Marks row y of the shown page changed, and with it the picture. Inline:
+// every pixel written on the shown page comes through here.
+inline void TouchRow(int y) { screen.view.rowVersions[y] = ++screen.view.version; }
 
 // Pixels are written at once; FlushPixels stays a valid call so callers keep
 // the batching rhythm of a planar display without its cost here. Inline:
@@ -67,7 +70,7 @@ inline void PlotPixel(int x, int y, Colour colour) {
   uint8_t& pixel = screen.pages[screen.drawingPage][y * SCREEN_WIDTH + x];
   if (pixel == value) return;
   pixel = value;
-  if (screen.drawingPage == screen.shownPage) TouchView();
+  if (screen.drawingPage == screen.shownPage) TouchRow(y);
 }
 
 }  // namespace vtx

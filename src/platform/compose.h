@@ -34,16 +34,27 @@ class ShownPicture {
   // Takes in what the user sees now (the view with the pointer at (px,
   // py)) and returns the smallest rectangle that holds every pixel that
   // changed: the whole picture the first time and after Forget, empty when
-  // nothing changed. Rows the pointer is not on are compared straight
-  // with the page, so a frame costs about one read of the page.
+  // nothing changed. Only the rows the view's row versions say changed,
+  // and those the pointer covered then or covers now, are looked at, so
+  // the view must mark every row its page changed on (the display's
+  // writers do); a view started afresh (the screen reset) counts its
+  // versions from 0 again, so Forget comes first.
   PictureRect Update(const ScreenView& view, int px, int py);
   const uint8_t* Values() const { return values.data(); }
   // What was shown is lost (the next Update reports the whole picture).
   void Forget() { known = false; }
 
  private:
+  // Row y as the user sees it now, kept, with `changed` grown by what
+  // differed.
+  void TakeRow(const ScreenView& view, int px, int py, int y, PictureRect& changed);
+
   std::vector<uint8_t> values = std::vector<uint8_t>(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
   bool known = false;
+  // The view's row versions as taken in, and the rows the pointer covered
+  // in `values`.
+  uint32_t rowVersions[SCREEN_HEIGHT] = {};
+  int pointerTop = 0, pointerBottom = 0;
 };
 
 }  // namespace vtx

@@ -33,6 +33,11 @@ struct ScreenView {
   // the pointer itself shows it where the program sees it.
   int pointerMinX = 0, pointerMaxX = SCREEN_WIDTH - 1;
   uint32_t version = 0;
+  // The version at which each row of the shown page last changed (a pixel
+  // written there; every row at a flip): a platform that keeps the picture
+  // looks again only at the rows whose version is not the one it took in.
+  // The colours and the pointer do not count here.
+  uint32_t rowVersions[SCREEN_HEIGHT] = {};
   // For text the platform shows beside the picture, or for a moment over it
   // (a desktop in full screen, where the window's title is not seen): the
   // program's font, each character's GLYPH_ROWS rows with bit 5 the leftmost
