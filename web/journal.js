@@ -67,6 +67,7 @@
   const journal = {
     id: own,
     available: false,  // this tab keeps a journal
+    opened: -1,        // what the program's start was told (journal_web.cpp): 1 kept, 0 not, -1 not yet
     listed: [],        // the other sessions the start found: {id, state, started, stopped, fileName, parts, steps, place, modified}
     offers: 0,         // how many of them the start offers
     resume: 0,         // the session the start takes up without asking
@@ -349,7 +350,8 @@
 
   // The program ends (or could not start): what it took of other tabs goes.
   journal.close = function () {
-    journal.settled().then(function () {
+    // (The start may still be gathering: what it takes goes too.)
+    Promise.all([journal.settled(), gathered.catch(function () {})]).then(function () {
       for (const id of Array.from(taken.keys())) letGo(id);
     });
   };

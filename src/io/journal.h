@@ -34,7 +34,8 @@ const char* JournalSessionNoun();
 // one do not), and removes the sessions it has no more use for: those of
 // this host that are too old, and those that stopped with nothing unsaved.
 // False, after one line on standard error, when the program must run
-// without it.
+// without it. (The browser's is opened by its page meanwhile: true there,
+// and JournalOpen tells, waiting for the page the first time.)
 bool OpenJournal();
 // For vtxtool: reads the journal of this user without changing it. False
 // with `error` when there is no journal or it cannot be read.

@@ -11,7 +11,9 @@
 // through many passes needs no wake-up for the journal (a failed write is
 // tried again only once the history changes, which takes a pass anyway).
 // Only the start waits, once, for the page to have looked at the sessions
-// it may offer, and a recovery for its session to be read.
+// it may offer, and a recovery for its session to be read. The page opens
+// the journal while the program starts; the program waits for it only where
+// it first needs it, after its first picture (Settle).
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -20,12 +22,18 @@
 #include "io/journal.h"
 #include "io/journal_shared.h"
 #include "model/undo.h"
+#include "platform/services.h"
 
 // ---- The page's side (web/journal.js) ----------------------------------------
-// 1 when the page keeps a journal here: it has looked at the other tabs'
-// sessions and removed those of no use (older than `keep` seconds, or
-// stopped with nothing unsaved).
-EM_ASYNC_JS(int, vtx_js_journal_open, (double keep), { return await Module.journal.open(keep); });
+// The page opens the journal: it looks at the other tabs' sessions and
+// removes those of no use (older than `keep` seconds, or stopped with nothing
+// unsaved). vtx_js_journal_opened then gives 1 when it keeps a journal here,
+// 0 when not, -1 while it is still looking.
+EM_JS(void, vtx_js_journal_open, (double keep), {
+  Module.journal.opened = -1;
+  Module.journal.open(keep).then(function (kept) { Module.journal.opened = kept; });
+});
+EM_JS(int, vtx_js_journal_opened, (), { return Module.journal.opened; });
 EM_JS(int, vtx_js_journal_listed, (), { return Module.journal.listed.length; });
 // Field `field` of listed session `i` (see ListedField).
 EM_JS(double, vtx_js_journal_listed_number, (int i, int field), {
@@ -88,6 +96,7 @@ constexpr JournalSession::State LISTED_STATES[] = {JournalSession::State::RUNNIN
                                                    JournalSession::State::UNSAVED};
 
 struct WebJournal {
+  bool opening = false;  // OpenJournal asked the page, Settle has not seen the answer
   bool open = false;
   bool sessionWanted = false;  // BeginJournalSession was called
   JournalMirror mirror;        // what the page has been handed of the history
@@ -98,6 +107,16 @@ struct WebJournal {
   Truth modifiedTried = FALSE_VALUE;
 };
 WebJournal web;
+
+// The page's answer to OpenJournal, waited for a retrace at a time, so that
+// what the program drew meanwhile (its first picture) is shown.
+void Settle() {
+  if (!web.opening) return;
+  int opened;
+  while ((opened = vtx_js_journal_opened()) < 0) WaitRetraces(1);
+  web.opening = false;
+  web.open = opened != 0;
+}
 
 void HandOver() {
   const JournalMirror::Pass pass = web.mirror.Plan();
@@ -131,8 +150,9 @@ const char* JournalSessionNoun() { return "tab"; }
 
 bool OpenJournal() {
   CloseJournal();
-  web.open = vtx_js_journal_open(static_cast<double>(JOURNAL_KEEP_SECONDS)) != 0;
-  return web.open;
+  vtx_js_journal_open(static_cast<double>(JOURNAL_KEEP_SECONDS));
+  web.opening = true;
+  return true;  // so far: JournalOpen tells
 }
 
 bool OpenJournalForReading(std::string& error) {
@@ -141,15 +161,18 @@ bool OpenJournalForReading(std::string& error) {
 }
 
 void CloseJournal() {
-  if (web.open) vtx_js_journal_close();
+  if (web.open || web.opening) vtx_js_journal_close();
   web = WebJournal{};
 }
 
-bool JournalOpen() { return web.open; }
+bool JournalOpen() {
+  Settle();
+  return web.open;
+}
 
 std::vector<JournalSession> JournalSessions() {
   std::vector<JournalSession> out;
-  if (!web.open) return out;
+  if (!JournalOpen()) return out;
   const int n = vtx_js_journal_listed();
   for (int i = 0; i < n; ++i) {
     auto number = [i](ListedField f) { return static_cast<int64_t>(vtx_js_journal_listed_number(i, f)); };
@@ -172,11 +195,11 @@ std::vector<JournalSession> JournalSessions() {
   return out;
 }
 
-int64_t JournalSessionToResume() { return web.open ? static_cast<int64_t>(vtx_js_journal_resume()) : 0; }
+int64_t JournalSessionToResume() { return JournalOpen() ? static_cast<int64_t>(vtx_js_journal_resume()) : 0; }
 
 bool ReadJournalSession(int64_t id, JournalHistory& out, std::string& error) {
   out = JournalHistory{};
-  if (!web.open) {
+  if (!JournalOpen()) {
     error = "no journal";
     return false;
   }
@@ -212,7 +235,7 @@ bool ReadJournalSession(int64_t id, JournalHistory& out, std::string& error) {
 }
 
 void BeginJournalSession(int64_t recovered) {
-  if (!web.open) return;
+  if (!JournalOpen()) return;
   web.sessionWanted = true;
   web.mirror.Forget();
   vtx_js_journal_begin(static_cast<double>(recovered));
