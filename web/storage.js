@@ -409,19 +409,23 @@
     return name;
   }
   // Reads every record; gives name -> record.
+  // (Two requests, not a cursor's round trip a record: the start waits for it.)
   function readAll() {
-    const found = new Map();
+    let keys = null, records = null;
     return transact('readonly', function (store) {
-      const cursor = store.openCursor();
-      cursor.onsuccess = function () {
-        const c = cursor.result;
-        if (!c) return;
-        const name = recordName(c.key, c.value);
-        if (name !== null) found.set(name, c.value);
-        c.continue();
-      };
+      const askKeys = store.getAllKeys(), askRecords = store.getAll();
+      askKeys.onsuccess = function () { keys = askKeys.result; };
+      askRecords.onsuccess = function () { records = askRecords.result; };
       return null;
-    }).then(function () { return found; });
+    }).then(function () {
+      // Both in key order, from the one transaction.
+      const found = new Map();
+      keys.forEach(function (key, i) {
+        const name = recordName(key, records[i]);
+        if (name !== null) found.set(name, records[i]);
+      });
+      return found;
+    });
   }
   function merge(name) {
     return transact('readonly', function (store) { return store.get(path(name)); }).then(function (record) {
