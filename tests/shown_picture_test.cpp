@@ -80,6 +80,18 @@ void ExpectRect(const PictureRect& got, const PictureRect& want, const char* wha
   EXPECT_EQ(got.bottom, want.bottom) << what;
 }
 
+// One frame taken in: the rectangle is where the picture composed afresh
+// differs from `last`, and the values kept are that picture, which becomes
+// `last`.
+void ExpectFrame(ShownPicture& p, const ScreenView& view, int px, int py, std::vector<uint8_t>& last,
+                 const char* what, int round) {
+  const PictureRect r = p.Update(view, px, py);
+  const std::vector<uint8_t> now = Composed(view, px, py);
+  ExpectRect(r, Differing(last, now), what);
+  ASSERT_EQ(std::vector<uint8_t>(p.Values(), p.Values() + W * H), now) << what << ", round " << round;
+  last = now;
+}
+
 // The changed rectangle in its colours, as the page's canvas takes it:
 // only that rectangle is written, each pixel the word of its page value.
 TEST(ColourRect, WritesTheRectangleOnlyInTheColoursOfItsValues) {
@@ -288,11 +300,7 @@ TEST(ShownPicture, AgreesWithTheWholeFrameComposedAfreshOnRandomChanges) {
         break;
       }
     }
-    const PictureRect r = p.Update(s.view, px, py);
-    const std::vector<uint8_t> now = Composed(s.view, px, py);
-    ExpectRect(r, Differing(last, now), "random change");
-    ASSERT_EQ(std::vector<uint8_t>(p.Values(), p.Values() + W * H), now) << "round " << round;
-    last = now;
+    ASSERT_NO_FATAL_FAILURE(ExpectFrame(p, s.view, px, py, last, "random change", round));
   }
 }
 
@@ -363,11 +371,7 @@ TEST_F(ShownPictureOfTheDisplay, AgreesWithTheWholeFrameComposedAfreshWhateverIs
         ShowPointer(!PointerVisible());
         break;
     }
-    const PictureRect r = p.Update(screen.view, px, py);
-    const std::vector<uint8_t> now = Composed(screen.view, px, py);
-    ExpectRect(r, Differing(last, now), "random drawing");
-    ASSERT_EQ(std::vector<uint8_t>(p.Values(), p.Values() + W * H), now) << "round " << round;
-    last = now;
+    ASSERT_NO_FATAL_FAILURE(ExpectFrame(p, screen.view, px, py, last, "random drawing", round));
   }
 }
 
