@@ -37,6 +37,10 @@ struct Scene {
     ++view.version;
     std::fill(std::begin(view.rowVersions), std::end(view.rowVersions), view.version);
   }
+  // The shown page in random values.
+  void Scramble(std::mt19937& random) {
+    for (auto& v : page) v = static_cast<uint8_t>(random() % 4);
+  }
   Scene() {
     view.shownPage = page.data();
     view.colours[0] = 0x000000;
@@ -210,7 +214,7 @@ TEST(ShownPicture, PointerOnRowsThePageDidNotChangeIsPutBackAndDrawn) {
   std::mt19937 random(5);
   for (const Case& c : cases) {
     Scene s;
-    for (auto& v : s.page) v = static_cast<uint8_t>(random() % 4);
+    s.Scramble(random);
     ShownPicture p;
     p.Update(s.view, 300, 200);
     const std::vector<uint8_t> before = Composed(s.view, 300, 200);
@@ -242,7 +246,7 @@ TEST(ShownPicture, AFlipChangesWhereThePagesDiffer) {
   std::mt19937 random(11);
   for (const Case& c : cases) {
     Scene s;
-    for (auto& v : s.page) v = static_cast<uint8_t>(random() % 4);
+    s.Scramble(random);
     ShownPicture p;
     p.Update(s.view, 300, 200);
     s.hidden = s.page;
@@ -261,7 +265,7 @@ TEST(ShownPicture, AFlipChangesWhereThePagesDiffer) {
 TEST(ShownPicture, AgreesWithTheWholeFrameComposedAfreshOnRandomChanges) {
   std::mt19937 random(27);
   Scene s;
-  for (auto& v : s.page) v = static_cast<uint8_t>(random() % 4);
+  s.Scramble(random);
   ShownPicture p;
   int px = 0, py = 0;
   p.Update(s.view, px, py);
